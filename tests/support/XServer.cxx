@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xinerama.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
@@ -77,22 +78,105 @@ static std::string ReadFile(const std::string &path) {
 }
 
 XServer::XServer(int width, int height, const std::string &desktop)
-  : width_(width)
-  , height_(height)
-  , desktop_(desktop) {
+  : XServer({{0, 0, width, height}}, desktop) {}
+
+XServer::XServer(const std::vector<Geometry> &monitors, const std::string &desktop)
+  : width_(0)
+  , height_(0)
+  , desktop_(desktop)
+  , monitors_(monitors) {
+  for (const Geometry &m : monitors) {
+    width_ = std::max(width_, m.x + m.w);
+    height_ = std::max(height_, m.y + m.h);
+  }
   // Rulers shown on it, in this process or in pixtape's, get the same fonts on every machine.
   setenv("FONTCONFIG_FILE", PIXTAPE_TEST_FONTS, 1);
   XSetErrorHandler(IgnoreXError);
-  if (!IsWayland(desktop))
-    StartXvfb();
+  if (!IsWayland(desktop) && !(monitors.size() == 1 ? StartXvfb() : StartXorg()))
+    return;
   if (!desktop.empty() && !StartDesktop())
     Kill();
 }
 
-void XServer::StartXvfb() {
+// A scratch folder for the server and the desktop, removed with them; mode 0700, as a runtime
+// directory must be.
+void XServer::MakeScratch() {
+  char dir[] = "/tmp/pixtape-desktop-XXXXXX";
+  if (!mkdtemp(dir))
+    throw std::runtime_error("mkdtemp");
+  dir_ = dir;
+}
+
+bool XServer::StartXvfb() {
+  std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
+  return StartServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+}
+
+// Xvfb lays every screen at the origin: a real monitor layout takes Xorg, with one dummy video
+// card a monitor, joined by Xinerama as a desktop's RandR joins its monitors.
+bool XServer::StartXorg() {
+  if (InPath("Xorg").empty() ||
+      !std::filesystem::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so")) {
+    skipped_ = "Xorg or its dummy driver is not installed (tools/setup --test installs them)";
+    return false;
+  }
+  MakeScratch();
+  std::ofstream conf(dir_ + "/xorg.conf");
+  conf << R"(Section "ServerFlags"
+  Option "Xinerama" "true"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+)";
+  std::string layout;
+  for (size_t i = 0; i < monitors_.size(); i++) {
+    const Geometry &m = monitors_[i];
+    // A mode of that size at 30 Hz, its blanking wide enough not to read as reduced blanking,
+    // which the dummy driver refuses; it shows nothing, it only needs the timings.
+    const int hsync = m.w + m.w / 20, htotal = m.w + m.w / 4, vtotal = m.h + m.h / 20;
+    char section[1024];
+    snprintf(section, sizeof section, R"(Section "Device"
+  Identifier "d%zu"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "m%zu"
+  HorizSync 5-1000
+  VertRefresh 5-200
+  Modeline "%dx%d" %.3f %d %d %d %d %d %d %d %d
+EndSection
+Section "Screen"
+  Identifier "s%zu"
+  Device "d%zu"
+  Monitor "m%zu"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "%dx%d"
+  EndSubSection
+EndSection
+)",
+             i, i, m.w, m.h, htotal * vtotal * 30 / 1e6, m.w, hsync, hsync + m.w / 10, htotal, m.h,
+             m.h + 3, m.h + 8, vtotal, i, i, i, m.w, m.h);
+    conf << section;
+    layout += "  Screen " + std::to_string(i) + " \"s" + std::to_string(i) + "\" " +
+              std::to_string(m.x) + " " + std::to_string(m.y) + "\n";
+  }
+  conf << "Section \"ServerLayout\"\n  Identifier \"layout\"\n" << layout << "EndSection\n";
+  conf.close();
+  // -sharevts: the console's virtual terminals stay as they are
+  return StartServer({"Xorg", "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log",
+                      "-nolisten", "tcp", "-noreset", "-sharevts", "-novtswitch", "+xinerama"});
+}
+
+// Starts an X server (argv, less -displayfd) and connects to it.
+bool XServer::StartServer(const std::vector<std::string> &args) {
   int fds[2];
   if (pipe(fds) != 0)
     throw std::runtime_error("pipe");
+  std::vector<std::string> argv = args;
+  argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1])});
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM); // a crashed or exiting test takes its server with it
@@ -101,10 +185,11 @@ void XServer::StartXvfb() {
     dup2(null, 1);
     dup2(null, 2);
     close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char *>(nullptr));
+    std::vector<char *> v;
+    for (std::string &a : argv)
+      v.push_back(a.data());
+    v.push_back(nullptr);
+    execvp(v[0], v.data());
     _exit(127);
   }
   close(fds[1]);
@@ -114,21 +199,20 @@ void XServer::StartXvfb() {
     number += c;
   close(fds[0]);
   if (number.empty())
-    throw std::runtime_error("Xvfb did not start");
+    throw std::runtime_error(args[0] + " did not start");
   name_ = ":" + number;
   dpy_ = XOpenDisplay(name_.c_str());
   if (!dpy_)
     throw std::runtime_error("cannot open " + name_);
+  return true;
 }
 
 // Starts the desktop's window manager on the Xvfb, or its compositor, and waits until the window
 // manager has taken the screen. Every process of it runs in a process group of its own, with a
 // scratch folder as HOME and XDG_RUNTIME_DIR.
 bool XServer::StartDesktop() {
-  char dir[] = "/tmp/pixtape-desktop-XXXXXX"; // mode 0700, as a runtime directory must be
-  if (!mkdtemp(dir))
-    throw std::runtime_error("mkdtemp");
-  dir_ = dir;
+  if (dir_.empty())
+    MakeScratch();
   std::string program = InPath(desktop_);
   if (program.empty() || InPath("dbus-run-session").empty()) {
     skipped_ = desktop_ + " is not installed (tools/setup --test installs it)";
@@ -142,7 +226,7 @@ bool XServer::StartDesktop() {
     std::filesystem::copy_file(program, copy);
     program = copy;
   }
-  const std::string w = std::to_string(width_), h = std::to_string(height_);
+  const std::string w = std::to_string(monitors_[0].w), h = std::to_string(monitors_[0].h);
   std::vector<std::string> argv = {"dbus-run-session", "--", program};
   std::vector<std::string> env;
   if (desktop_ == "openbox") {
@@ -179,10 +263,15 @@ bool XServer::StartDesktop() {
         << "/display.new\nmv " << dir_ << "/display.new " << dir_
         << "/display\nexec sleep 100000\n";
     chmod((dir_ + "/session").c_str(), 0700);
-    argv.insert(argv.end(), {"--virtual", "--xwayland", "--width", w, "--height", h,
-                             "--exit-with-session", dir_ + "/session"});
+    // kwin's outputs are all of one size, side by side
+    argv.insert(argv.end(),
+                {"--virtual", "--xwayland", "--width", w, "--height", h, "--output-count",
+                 std::to_string(monitors_.size()), "--exit-with-session", dir_ + "/session"});
   } else if (desktop_ == "mutter") {
-    argv.insert(argv.end(), {"--headless", "--wayland", "--virtual-monitor", w + "x" + h});
+    argv.insert(argv.end(), {"--headless", "--wayland"});
+    for (const Geometry &m : monitors_) // side by side, in this order
+      argv.insert(argv.end(),
+                  {"--virtual-monitor", std::to_string(m.w) + "x" + std::to_string(m.h)});
   } else {
     throw std::runtime_error("no desktop " + desktop_);
   }
@@ -381,6 +470,19 @@ Geometry XServer::WorkArea() const {
     return {0, 0, width_, height_};
   return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
           static_cast<int>(v[3])};
+}
+
+std::vector<Geometry> XServer::Monitors() const {
+  int n = 0;
+  XineramaScreenInfo *screens = XineramaQueryScreens(dpy_, &n);
+  std::vector<Geometry> all;
+  for (int i = 0; i < n; i++)
+    all.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
+  if (screens)
+    XFree(screens);
+  if (all.empty()) // no Xinerama: one screen
+    all.push_back({0, 0, width_, height_});
+  return all;
 }
 
 std::vector<Window> XServer::WaitForWindows(size_t n, int timeout_ms) const {

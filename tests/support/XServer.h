@@ -37,6 +37,9 @@ public:
   // A private X server width by height, with desktop's window manager running on it (Desktops()).
   // A desktop that cannot start here leaves skipped() saying why, and nothing else may be asked.
   explicit XServer(int width = 1280, int height = 800, const std::string &desktop = "");
+  // A private X server with these monitors, the main one first, at their root positions: Xorg,
+  // or a Wayland compositor's Xwayland, which lays them side by side from the left.
+  explicit XServer(const std::vector<Geometry> &monitors, const std::string &desktop = "");
   ~XServer();
   XServer(const XServer &) = delete;
   XServer &operator=(const XServer &) = delete;
@@ -50,6 +53,8 @@ public:
   bool managed() const { return !desktop_.empty(); } // a window manager runs
   // The screen as the toolkit reports it: the window manager's work area, if it names one.
   Geometry WorkArea() const;
+  // The monitors as a program sees them (Xinerama), the main one first.
+  std::vector<Geometry> Monitors() const;
 
   // Viewable client windows larger than 1x1, bottom to top; under a window manager, those of
   // processes other than the desktop's own.
@@ -104,7 +109,10 @@ public:
   std::vector<Window> TopLevel() const;
 
 private:
-  void StartXvfb();
+  void MakeScratch();
+  bool StartXvfb();
+  bool StartXorg();
+  bool StartServer(const std::vector<std::string> &args);
   bool StartDesktop();
   bool DesktopsOwn(Window w) const;
   void VisiblePoint(Window w, int *x, int *y) const;
@@ -116,6 +124,7 @@ private:
   std::string name_;
   int width_, height_;
   std::string desktop_, dir_, skipped_;
+  std::vector<Geometry> monitors_;
   mutable int clicks_ = 0;
 };
 
