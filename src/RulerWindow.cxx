@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -13,6 +14,22 @@
 static bool G_dragging = false;
 static int G_drag_dx = 0; // window x minus pointer x at the left press
 static int G_drag_dy = 0; // window y minus pointer y at the left press
+
+// The monitor the pointer was on at the current event, or the main one when it was between
+// monitors. Read at every action: monitors come and go while rulers are up.
+struct Monitor {
+  int x, y;           // its left and top edges
+  int work_w, work_h; // the size of its work area, the longest a ruler gets on it
+};
+
+static Monitor PointerMonitor() {
+  const int n = Fl::screen_num(Fl::event_x_root(), Fl::event_y_root());
+  Monitor m;
+  int w, h, work_x, work_y;
+  Fl::screen_xywh(m.x, m.y, w, h, n);
+  Fl::screen_work_area(work_x, work_y, m.work_w, m.work_h, n);
+  return m;
+}
 
 RulerWindow::RulerWindow(int X, int Y, int W, int H, int horizontal, int reversed)
   : Fl_Double_Window(X, Y, W, H) {
@@ -24,7 +41,8 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
   Construct(horizontal, reversed);
 }
 
-// Show the new ruler at full length against the screen edge through the pointer.
+// Show the new ruler: a copy at full length against the edge of the monitor under the pointer,
+// through the pointer; the first one where the window system puts it.
 void RulerWindow::Construct(int horizontal, int reversed) {
   static const bool watching = (Fl::add_system_handler(NoteBorder, nullptr), true);
   (void)watching;
@@ -33,20 +51,34 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   // every resize the program makes, so no manager maximizes, tiles or keeps a minimum on it.
   border(0);
   show();
-  horiz_len = Fl::w(); // copies too start at full length
-  vert_len = Fl::h();
-  SetOrientation(horizontal);
+  if (force_position()) { // a copy: as long as the monitor it is made on
+    const Monitor m = PointerMonitor();
+    horiz_len = m.work_w;
+    vert_len = m.work_h;
+    SetOrientation(horizontal);
+  } else { // the first ruler: as long as the main monitor, left where it was shown
+    horiz_len = Fl::w();
+    vert_len = Fl::h();
+    SetOrientation(horizontal, x(), y());
+  }
   this->reversed = reversed;
   redraw();
 }
 
-// Turn the ruler and place it at (x, y), or against the screen edge through the pointer.
+// Turn the ruler and place it at (x, y), or against the edge of the monitor under the pointer,
+// through the pointer. Laid against an edge, it is no longer than that monitor, and stays so.
 void RulerWindow::SetOrientation(int horizontal, int x, int y) {
   this->horizontal = horizontal;
-  if (horizontal)
-    Place(x == -1 ? 0 : x, y == -1 ? Fl::event_y_root() : y, horiz_len, HORIZ_THICKNESS);
-  else
-    Place(x == -1 ? Fl::event_x_root() : x, y == -1 ? 0 : y, VERT_THICKNESS, vert_len);
+  const Monitor m = PointerMonitor();
+  if (horizontal) {
+    if (x == -1)
+      horiz_len = std::min(horiz_len, m.work_w);
+    Place(x == -1 ? m.x : x, y == -1 ? Fl::event_y_root() : y, horiz_len, HORIZ_THICKNESS);
+  } else {
+    if (y == -1)
+      vert_len = std::min(vert_len, m.work_h);
+    Place(x == -1 ? Fl::event_x_root() : x, y == -1 ? m.y : y, VERT_THICKNESS, vert_len);
+  }
   redraw();
 }
 
@@ -242,27 +274,23 @@ void RulerWindow::FollowPointer() {
 // Act on a key or button press.
 void RulerWindow::Bind(int key) {
   switch (key) {
-    case '+': // lengthen by a ninth, up to the screen
+    case '+': // lengthen by a ninth, up to the monitor under the pointer
     case '=':
-    case FL_KP + '+':
-      SetLength(Grown(horizontal ? horiz_len : vert_len, horizontal ? Fl::w() : Fl::h()));
+    case FL_KP + '+': {
+      const Monitor m = PointerMonitor();
+      SetLength(horizontal ? Grown(horiz_len, m.work_w) : Grown(vert_len, m.work_h));
       break;
+    }
     case '-': // shorten by a tenth, down to MIN_LEN
     case FL_KP + '-':
       SetLength(Shrunk(horizontal ? horiz_len : vert_len));
       break;
     case FL_Left: // against an edge through the pointer; the arrow points at the zero
     case FL_Right:
-      horizontal = 1;
-      Place(0, Fl::event_y_root(), horiz_len, HORIZ_THICKNESS);
-      reversed = key == FL_Right;
-      redraw();
-      break;
     case FL_Up:
     case FL_Down:
-      horizontal = 0;
-      Place(Fl::event_x_root(), 0, VERT_THICKNESS, vert_len);
-      reversed = key == FL_Down;
+      SetOrientation(key == FL_Left || key == FL_Right);
+      reversed = key == FL_Right || key == FL_Down;
       redraw();
       break;
     case 'c': // copy through the pointer, at full length

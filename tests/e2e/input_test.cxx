@@ -26,8 +26,9 @@ void ClickGap() {
 // bare X server, or under a desktop's window manager.
 class Ruler : public ::testing::Test {
 protected:
-  explicit Ruler(const std::string &desktop = "")
-    : x(1280, 800, desktop) {}
+  explicit Ruler(const std::string &desktop = "",
+                 const std::vector<Geometry> &monitors = {{0, 0, 1280, 800}})
+    : x(monitors, desktop) {}
 
   void SetUp() override {
     if (!x.skipped().empty())
@@ -418,6 +419,83 @@ TEST_F(Ruler, UnboundButtonsAndKeysChangeNothing) {
   EXPECT_TRUE(ZeroAt(first, true));
   EXPECT_EQ(x.Windows().size(), 1u);
 }
+
+// Two monitors ---------------------------------------------------------------------------------
+
+struct Layout {
+  std::string name, desktop;
+  std::vector<Geometry> monitors; // the main one first
+};
+
+void PrintTo(const Layout &l, std::ostream *os) {
+  *os << l.name;
+}
+
+class TwoMonitors : public Ruler, public ::testing::WithParamInterface<Layout> {
+protected:
+  TwoMonitors()
+    : Ruler(GetParam().desktop, GetParam().monitors) {}
+};
+
+// Every ruler laid against an edge lies on the monitor under the pointer, no longer than it, with
+// its zero on that monitor's first or last row or column. The main monitor comes first, where a
+// single screen's behaviour is kept; back on it last, the lengths the smaller one cut stay cut.
+TEST_P(TwoMonitors, RulersLieOnTheMonitorUnderThePointer) {
+  const std::vector<Geometry> monitors = x.Monitors();
+  ASSERT_EQ(monitors.size(), 2u);
+  ASSERT_EQ(monitors, GetParam().monitors);
+  EXPECT_EQ(home.w, monitors[0].w) << "the first ruler is as wide as the main monitor";
+  int hlen = monitors[0].w, vlen = monitors[0].h; // what the first ruler remembers
+  for (size_t i : {0, 1, 0}) {
+    const Geometry m = monitors[i];
+    SCOPED_TRACE(::testing::Message() << "monitor " << m);
+    const int px = m.x + m.w / 3, py = m.y + m.h / 2;
+    ASSERT_TRUE(x.Focus(first));
+    x.MoveTo(px, py);
+    x.Key(XK_Right);
+    hlen = std::min(hlen, m.w);
+    EXPECT_TRUE(Becomes(first, {m.x, py, hlen, 53}));
+    EXPECT_TRUE(ZeroAt(first, false));
+    x.Key(XK_Down);
+    vlen = std::min(vlen, m.h);
+    EXPECT_TRUE(Becomes(first, {px, m.y, 67, vlen}));
+    EXPECT_TRUE(ZeroAt(first, false));
+    x.Key(XK_Left);
+    EXPECT_TRUE(Becomes(first, {m.x, py, hlen, 53}));
+    x.Key(XK_Up);
+    EXPECT_TRUE(Becomes(first, {px, m.y, 67, vlen}));
+    x.Key(XK_minus);
+    for (int grow = 0; grow < 5; grow++) // from 9/10 of the smaller height, past this one
+      x.Key(XK_equal);
+    vlen = m.h;
+    EXPECT_TRUE(Becomes(first, {px, m.y, 67, vlen}));
+    x.MoveTo(px + 30, py); // a triple click turns it
+    for (int click = 0; click < 3; click++) {
+      ClickGap();
+      x.Click(1);
+    }
+    EXPECT_TRUE(Becomes(first, {m.x, py, hlen, 53}));
+    EXPECT_TRUE(ZeroAt(first, true));
+    x.MoveTo(m.x + m.w * 2 / 3, m.y + m.h / 4);
+    const size_t shown = x.Windows().size();
+    x.Key(XK_c); // a copy takes the whole monitor
+    Window copy = Shown(shown + 1);
+    EXPECT_TRUE(Becomes(copy, {m.x, m.y + m.h / 4, m.w, 53}));
+  }
+}
+
+// A side-by-side pair with a shorter monitor to the right; a laptop as the main monitor, right of
+// and lower than a larger one; GNOME's and KDE's Wayland sessions with two monitors, through
+// their Xwayland; a window manager on the side-by-side pair.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TwoMonitors,
+    ::testing::Values(
+        Layout{"SideBySide", "", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
+        Layout{"MainLowerRight", "", {{1920, 280, 1280, 800}, {0, 0, 1920, 1080}}},
+        Layout{"SideBySideOpenbox", "openbox", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
+        Layout{"Mutter", "mutter", {{0, 0, 1280, 800}, {1280, 0, 1024, 768}}},
+        Layout{"KwinWayland", "kwin_wayland", {{0, 0, 1280, 800}, {1280, 0, 1280, 800}}}),
+    [](const auto &info) { return info.param.name; });
 
 // Under each desktop ----------------------------------------------------------------------------
 
