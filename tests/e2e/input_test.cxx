@@ -442,7 +442,6 @@ protected:
 // single screen's behaviour is kept; back on it last, the lengths the smaller one cut stay cut.
 TEST_P(TwoMonitors, RulersLieOnTheMonitorUnderThePointer) {
   const std::vector<Geometry> monitors = x.Monitors();
-  ASSERT_EQ(monitors.size(), 2u);
   ASSERT_EQ(monitors, GetParam().monitors);
   EXPECT_EQ(home.w, monitors[0].w) << "the first ruler is as wide as the main monitor";
   int hlen = monitors[0].w, vlen = monitors[0].h; // what the first ruler remembers

@@ -37,8 +37,9 @@ public:
   // A private X server width by height, with desktop's window manager running on it (Desktops()).
   // A desktop that cannot start here leaves skipped() saying why, and nothing else may be asked.
   explicit XServer(int width = 1280, int height = 800, const std::string &desktop = "");
-  // A private X server with these monitors, the main one first, at their root positions: Xorg,
-  // or a Wayland compositor's Xwayland, which lays them side by side from the left.
+  // A private X server with these monitors, the main one first, at their root positions: Xvfb for
+  // one, Xorg for more; or a Wayland compositor's Xwayland, which lays them side by side from
+  // the left whatever the positions.
   explicit XServer(const std::vector<Geometry> &monitors, const std::string &desktop = "");
   ~XServer();
   XServer(const XServer &) = delete;
