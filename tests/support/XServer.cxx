@@ -92,8 +92,12 @@ XServer::XServer(const std::vector<Geometry> &monitors, const std::string &deskt
   // Rulers shown on it, in this process or in pixtape's, get the same fonts on every machine.
   setenv("FONTCONFIG_FILE", PIXTAPE_TEST_FONTS, 1);
   XSetErrorHandler(IgnoreXError);
-  if (!IsWayland(desktop) && !(monitors.size() == 1 ? StartXvfb() : StartXorg()))
-    return;
+  if (!IsWayland(desktop)) {
+    if (monitors.size() == 1)
+      StartXvfb();
+    else if (!StartXorg())
+      return;
+  }
   if (!desktop.empty() && !StartDesktop())
     Kill();
 }
@@ -107,9 +111,9 @@ void XServer::MakeScratch() {
   dir_ = dir;
 }
 
-bool XServer::StartXvfb() {
+void XServer::StartXvfb() {
   std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
-  return StartServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+  StartServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
 }
 
 // Xvfb lays every screen at the origin: a real monitor layout takes Xorg, with one dummy video
@@ -166,12 +170,13 @@ EndSection
   conf << "Section \"ServerLayout\"\n  Identifier \"layout\"\n" << layout << "EndSection\n";
   conf.close();
   // -sharevts: the console's virtual terminals stay as they are
-  return StartServer({"Xorg", "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log",
-                      "-nolisten", "tcp", "-noreset", "-sharevts", "-novtswitch", "+xinerama"});
+  StartServer({"Xorg", "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log", "-nolisten",
+               "tcp", "-noreset", "-sharevts", "-novtswitch", "+xinerama"});
+  return true;
 }
 
 // Starts an X server (argv, less -displayfd) and connects to it.
-bool XServer::StartServer(const std::vector<std::string> &args) {
+void XServer::StartServer(const std::vector<std::string> &args) {
   int fds[2];
   if (pipe(fds) != 0)
     throw std::runtime_error("pipe");
@@ -204,7 +209,6 @@ bool XServer::StartServer(const std::vector<std::string> &args) {
   dpy_ = XOpenDisplay(name_.c_str());
   if (!dpy_)
     throw std::runtime_error("cannot open " + name_);
-  return true;
 }
 
 // Starts the desktop's window manager on the Xvfb, or its compositor, and waits until the window

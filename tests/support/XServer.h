@@ -111,9 +111,9 @@ public:
 
 private:
   void MakeScratch();
-  bool StartXvfb();
-  bool StartXorg();
-  bool StartServer(const std::vector<std::string> &args);
+  void StartXvfb();
+  bool StartXorg(); // false, with skipped() saying why, where Xorg is not installed
+  void StartServer(const std::vector<std::string> &args);
   bool StartDesktop();
   bool DesktopsOwn(Window w) const;
   void VisiblePoint(Window w, int *x, int *y) const;
