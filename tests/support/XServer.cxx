@@ -80,7 +80,7 @@ static std::string ReadFile(const std::string &path) {
 XServer::XServer(int width, int height, const std::string &desktop)
   : XServer({{0, 0, width, height}}, desktop) {}
 
-XServer::XServer(const std::vector<Geometry> &monitors, const std::string &desktop)
+XServer::XServer(const std::vector<Geometry> &monitors, const std::string &desktop, Heads heads)
   : width_(0)
   , height_(0)
   , desktop_(desktop)
@@ -95,7 +95,7 @@ XServer::XServer(const std::vector<Geometry> &monitors, const std::string &deskt
   if (!IsWayland(desktop)) {
     if (monitors.size() == 1)
       StartXvfb();
-    else if (!StartXorg())
+    else if (!StartXorg(heads))
       return;
   }
   if (!desktop.empty() && !StartDesktop())
@@ -116,9 +116,8 @@ void XServer::StartXvfb() {
   StartServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
 }
 
-// Xvfb lays every screen at the origin: a real monitor layout takes Xorg, with one dummy video
-// card a monitor, joined by Xinerama as a desktop's RandR joins its monitors.
-bool XServer::StartXorg() {
+// Xvfb lays every screen at the origin: a real monitor layout takes Xorg's dummy video driver.
+bool XServer::StartXorg(Heads heads) {
   if (InPath("Xorg").empty() ||
       !std::filesystem::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so")) {
     skipped_ = "Xorg or its dummy driver is not installed (tools/setup --test installs them)";
@@ -126,6 +125,42 @@ bool XServer::StartXorg() {
   }
   MakeScratch();
   std::ofstream conf(dir_ + "/xorg.conf");
+  if (heads == OUTPUTS) {
+    // One card whose first output is on; the others are plugged in as a user would, with xrandr.
+    conf << R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "d"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "m"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "s"
+  Device "d"
+  Monitor "m"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+)";
+    conf.close();
+    StartServer({"Xorg", "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log",
+                 "-nolisten", "tcp", "-noreset", "-sharevts", "-novtswitch"});
+    std::vector<Geometry> monitors;
+    monitors.swap(monitors_);
+    for (const Geometry &m : monitors)
+      Plug(m);
+    return true;
+  }
   conf << R"(Section "ServerFlags"
   Option "Xinerama" "true"
   Option "AutoAddDevices" "false"
@@ -487,6 +522,43 @@ std::vector<Geometry> XServer::Monitors() const {
   if (all.empty()) // no Xinerama: one screen
     all.push_back({0, 0, width_, height_});
   return all;
+}
+
+void XServer::Plug(const Geometry &m) {
+  const std::string output = "DUMMY" + std::to_string(monitors_.size());
+  const std::string mode = std::to_string(m.w) + "x" + std::to_string(m.h);
+  if (!monitors_.empty()) // the first output is on already, and has every mode
+    Xrandr({"--addmode", output, mode});
+  std::vector<std::string> args = {
+      "--output", output, "--mode", mode, "--pos", std::to_string(m.x) + "x" + std::to_string(m.y)};
+  if (monitors_.empty())
+    args.push_back("--primary");
+  Xrandr(args);
+  monitors_.push_back(m);
+  width_ = std::max(width_, m.x + m.w);
+  height_ = std::max(height_, m.y + m.h);
+}
+
+// Runs xrandr on this server, and returns once it has made its changes.
+void XServer::Xrandr(const std::vector<std::string> &args) const {
+  std::vector<std::string> argv = {"xrandr", "--display", name_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char *> v;
+    for (const std::string &a : argv)
+      v.push_back(const_cast<char *>(a.c_str()));
+    v.push_back(nullptr);
+    execvp(v[0], v.data());
+    _exit(127);
+  }
+  int status = -1;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || StatusOf(status) != 0) {
+    std::string said;
+    for (const std::string &a : argv)
+      said += " " + a;
+    throw std::runtime_error("failed:" + said);
+  }
 }
 
 std::vector<Window> XServer::WaitForWindows(size_t n, int timeout_ms) const {

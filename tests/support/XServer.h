@@ -37,10 +37,16 @@ public:
   // A private X server width by height, with desktop's window manager running on it (Desktops()).
   // A desktop that cannot start here leaves skipped() saying why, and nothing else may be asked.
   explicit XServer(int width = 1280, int height = 800, const std::string &desktop = "");
+  // How Xorg shows several monitors: as X screens joined by Xinerama, a video card each; or as a
+  // graphics card does, one X screen with a RandR output per monitor, which can be plugged in
+  // while programs run (its monitors take the dummy driver's own modes: 1920x1080, 1280x1024,
+  // 1280x800, 1024x768 ...).
+  enum Heads { XINERAMA, OUTPUTS };
   // A private X server with these monitors, the main one first, at their root positions: Xvfb for
   // one, Xorg for more; or a Wayland compositor's Xwayland, which lays them side by side from
   // the left whatever the positions.
-  explicit XServer(const std::vector<Geometry> &monitors, const std::string &desktop = "");
+  explicit XServer(const std::vector<Geometry> &monitors, const std::string &desktop = "",
+                   Heads heads = XINERAMA);
   ~XServer();
   XServer(const XServer &) = delete;
   XServer &operator=(const XServer &) = delete;
@@ -56,6 +62,8 @@ public:
   Geometry WorkArea() const;
   // The monitors as a program sees them (Xinerama), the main one first.
   std::vector<Geometry> Monitors() const;
+  // Plugs one more monitor in, on a server with OUTPUTS, as a user plugs in a cable.
+  void Plug(const Geometry &monitor);
 
   // Viewable client windows larger than 1x1, bottom to top; under a window manager, those of
   // processes other than the desktop's own.
@@ -112,7 +120,8 @@ public:
 private:
   void MakeScratch();
   void StartXvfb();
-  bool StartXorg(); // false, with skipped() saying why, where Xorg is not installed
+  bool StartXorg(Heads heads); // false, with skipped() saying why, where Xorg is not installed
+  void Xrandr(const std::vector<std::string> &args) const;
   void StartServer(const std::vector<std::string> &args);
   bool StartDesktop();
   bool DesktopsOwn(Window w) const;
