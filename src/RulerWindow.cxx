@@ -42,7 +42,8 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
 }
 
 // Show the new ruler: a copy at full length against the edge of the monitor under the pointer,
-// through the pointer; the first one where the window system puts it.
+// through the pointer; the first one as long as the monitor the pointer is on at start-up, where
+// the window system puts it (most put a new window on that monitor).
 void RulerWindow::Construct(int horizontal, int reversed) {
   static const bool watching = (Fl::add_system_handler(NoteBorder, nullptr), true);
   (void)watching;
@@ -56,9 +57,9 @@ void RulerWindow::Construct(int horizontal, int reversed) {
     horiz_len = m.work_w;
     vert_len = m.work_h;
     SetOrientation(horizontal);
-  } else { // the first ruler: as long as the main monitor, left where it was shown
-    horiz_len = Fl::w();
-    vert_len = Fl::h();
+  } else { // the first ruler: as long as the monitor the pointer is on, left where it was shown
+    int work_x, work_y;
+    Fl::screen_work_area(work_x, work_y, horiz_len, vert_len);
     SetOrientation(horizontal, x(), y());
   }
   this->reversed = reversed;
@@ -233,6 +234,8 @@ void RulerWindow::Paint(RulerPen &pen, int w, int h, int horizontal, int reverse
 }
 
 int RulerWindow::Grown(int len, int limit) {
+  if (len >= limit) // a ruler longer than this monitor, made on a larger one, keeps its length
+    return len;
   int grown = len * 10 / 9;
   return grown > limit ? limit : grown;
 }

@@ -40,7 +40,8 @@ class RulerWindow : public Fl_Double_Window {
 public:
   // Shows a ruler placed against the edge of the monitor under the pointer, through the pointer.
   RulerWindow(int X, int Y, int W, int H, int horizontal, int reversed);
-  // Shows a ruler where the window system puts a new window (the first one, at start-up).
+  // Shows a ruler where the window system puts a new window (the first one, at start-up), as long
+  // as the monitor the pointer is on.
   RulerWindow(int W, int H, int horizontal, int reversed);
 
   // Turns the ruler and places it at (x, y); -1 puts it against the edge of the monitor under the
@@ -51,7 +52,8 @@ public:
 
   // Paints a w by h ruler: background, marks every 2 px, digits every 10, numbers every 50.
   static void Paint(RulerPen &pen, int w, int h, int horizontal, int reversed);
-  // The length one lengthening step gives, never more than limit (the monitor).
+  // The length one lengthening step gives: never more than limit (the monitor) and never less
+  // than len.
   static int Grown(int len, int limit);
   // The length one shortening step gives, never less than MIN_LEN.
   static int Shrunk(int len);

@@ -27,14 +27,15 @@ void ClickGap() {
 class Ruler : public ::testing::Test {
 protected:
   explicit Ruler(const std::string &desktop = "",
-                 const std::vector<Geometry> &monitors = {{0, 0, 1280, 800}})
-    : x(monitors, desktop) {}
+                 const std::vector<Geometry> &monitors = {{0, 0, 1280, 800}},
+                 XServer::Heads heads = XServer::XINERAMA)
+    : x(monitors, desktop, heads) {}
 
   void SetUp() override {
     if (!x.skipped().empty())
       GTEST_SKIP() << x.skipped();
     screen = x.WorkArea();
-    x.MoveTo(640, 600);
+    x.MoveTo(start_x, start_y);
     plus_ = x.SpareKeyCode(XK_plus); // before start-up, so pixtape reads the mapping with it
     run = std::make_unique<PixtapeRun>(&x);
     ASSERT_EQ(run->launcher_status(), 0);
@@ -77,7 +78,8 @@ protected:
   Geometry screen{}; // as the toolkit reports it: Fl::w() and Fl::h() are its size
   std::unique_ptr<PixtapeRun> run;
   Window first = None;
-  Geometry home{}; // where the first ruler was shown
+  Geometry home{};                  // where the first ruler was shown
+  int start_x = 640, start_y = 600; // the pointer when pixtape starts
 
 private:
   int plus_ = 0;
@@ -425,32 +427,55 @@ TEST_F(Ruler, UnboundButtonsAndKeysChangeNothing) {
 struct Layout {
   std::string name, desktop;
   std::vector<Geometry> monitors; // the main one first
+  size_t start;                   // the monitor the pointer is on when pixtape starts
+  XServer::Heads heads = XServer::XINERAMA;
 };
 
 void PrintTo(const Layout &l, std::ostream *os) {
   *os << l.name;
 }
 
+bool Inside(const Geometry &g, const Geometry &m) {
+  return g.x >= m.x && g.y >= m.y && g.x + g.w <= m.x + m.w && g.y + g.h <= m.y + m.h;
+}
+
 class TwoMonitors : public Ruler, public ::testing::WithParamInterface<Layout> {
 protected:
   TwoMonitors()
-    : Ruler(GetParam().desktop, GetParam().monitors) {}
+    : Ruler(GetParam().desktop, GetParam().monitors, GetParam().heads) {
+    const Geometry s = GetParam().monitors[GetParam().start];
+    start_x = s.x + s.w / 2;
+    start_y = s.y + s.h / 2;
+  }
 };
 
-// Every ruler laid against an edge lies on the monitor under the pointer, no longer than it, with
-// its zero on that monitor's first or last row or column. The main monitor comes first, where a
+// The first ruler is as long as the monitor pixtape is started on, and lies on one monitor
+// wherever the window manager puts it. Every ruler laid against an edge lies on the monitor under
+// the pointer, no longer than it, with its zero on that monitor's first or last row or column; a
+// longer ruler keeps its length when lengthened there. The main monitor comes first, where a
 // single screen's behaviour is kept; back on it last, the lengths the smaller one cut stay cut.
 TEST_P(TwoMonitors, RulersLieOnTheMonitorUnderThePointer) {
   const std::vector<Geometry> monitors = x.Monitors();
   ASSERT_EQ(monitors, GetParam().monitors);
-  EXPECT_EQ(home.w, monitors[0].w) << "the first ruler is as wide as the main monitor";
-  int hlen = monitors[0].w, vlen = monitors[0].h; // what the first ruler remembers
+  const Geometry start = monitors[GetParam().start];
+  EXPECT_EQ(home.w, start.w) << "the first ruler is as wide as the monitor it started on";
+  EXPECT_TRUE(std::any_of(monitors.begin(), monitors.end(),
+                          [&](const Geometry &m) { return Inside(home, m); }))
+      << "the first ruler, at " << home << ", is not on one monitor";
+  int hlen = start.w, vlen = start.h; // what the first ruler remembers
   for (size_t i : {0, 1, 0}) {
     const Geometry m = monitors[i];
     SCOPED_TRACE(::testing::Message() << "monitor " << m);
     const int px = m.x + m.w / 3, py = m.y + m.h / 2;
     ASSERT_TRUE(x.Focus(first));
     x.MoveTo(px, py);
+    if (hlen > m.w) { // lengthening never shortens, even with the pointer on a smaller monitor
+      const Geometry at = At(first);
+      x.Key(XK_equal);
+      x.Key(XK_minus);
+      hlen = hlen * 9 / 10;
+      EXPECT_TRUE(Becomes(first, {at.x, at.y, hlen, 53}));
+    }
     x.Key(XK_Right);
     hlen = std::min(hlen, m.w);
     EXPECT_TRUE(Becomes(first, {m.x, py, hlen, 53}));
@@ -481,19 +506,38 @@ TEST_P(TwoMonitors, RulersLieOnTheMonitorUnderThePointer) {
     Window copy = Shown(shown + 1);
     EXPECT_TRUE(Becomes(copy, {m.x, m.y + m.h / 4, m.w, 53}));
   }
+  if (GetParam().heads != XServer::OUTPUTS)
+    return;
+  // A monitor plugged in while rulers are up takes rulers at once.
+  const Geometry m = {monitors[1].x, monitors[1].y + monitors[1].h, 1024, 768};
+  x.Plug(m);
+  ASSERT_TRUE(WaitFor([&] { return x.Monitors().size() == 3; }));
+  ASSERT_TRUE(x.Focus(first));
+  x.MoveTo(m.x + 100, m.y + 300);
+  x.Key(XK_Down);
+  EXPECT_TRUE(Becomes(first, {m.x + 100, m.y, 67, std::min(vlen, m.h)}));
+  x.MoveTo(m.x + 200, m.y + 400);
+  const size_t shown = x.Windows().size();
+  x.Key(XK_c);
+  EXPECT_TRUE(Becomes(Shown(shown + 1), {m.x + 200, m.y, 67, m.h}));
 }
 
-// A side-by-side pair with a shorter monitor to the right; a laptop as the main monitor, right of
-// and lower than a larger one; GNOME's and KDE's Wayland sessions with two monitors, through
-// their Xwayland; a window manager on the side-by-side pair.
+// A side-by-side pair with a shorter monitor to the right, as two video cards and as one card's
+// two outputs, bare and under window managers that put a new window on the pointer's monitor or
+// on the main one; a laptop as the main monitor, right of and lower than a larger one; GNOME's
+// and KDE's Wayland sessions with two monitors, through their Xwayland.
+const std::vector<Geometry> SIDE_BY_SIDE = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TwoMonitors,
     ::testing::Values(
-        Layout{"SideBySide", "", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
-        Layout{"MainLowerRight", "", {{1920, 280, 1280, 800}, {0, 0, 1920, 1080}}},
-        Layout{"SideBySideOpenbox", "openbox", {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}}},
-        Layout{"Mutter", "mutter", {{0, 0, 1280, 800}, {1280, 0, 1024, 768}}},
-        Layout{"KwinWayland", "kwin_wayland", {{0, 0, 1280, 800}, {1280, 0, 1280, 800}}}),
+        Layout{"SideBySide", "", SIDE_BY_SIDE, 0},
+        Layout{"MainLowerRight", "", {{1920, 280, 1280, 800}, {0, 0, 1920, 1080}}, 1},
+        Layout{"SideBySideOpenbox", "openbox", SIDE_BY_SIDE, 1},
+        Layout{"Outputs", "", SIDE_BY_SIDE, 1, XServer::OUTPUTS},
+        Layout{"OutputsXfwm4", "xfwm4", SIDE_BY_SIDE, 1, XServer::OUTPUTS},
+        Layout{"OutputsKwin", "kwin_x11", SIDE_BY_SIDE, 1, XServer::OUTPUTS},
+        Layout{"Mutter", "mutter", {{0, 0, 1280, 800}, {1280, 0, 1024, 768}}, 0},
+        Layout{"KwinWayland", "kwin_wayland", {{0, 0, 1280, 800}, {1280, 0, 1280, 800}}, 0}),
     [](const auto &info) { return info.param.name; });
 
 // Under each desktop ----------------------------------------------------------------------------

@@ -12,9 +12,10 @@ TEST(LengthSteps, GrowingAddsANinthTruncated) {
   }
 }
 
-TEST(LengthSteps, GrowingStopsAtTheScreen) {
+TEST(LengthSteps, GrowingStopsAtTheScreenAndNeverShortens) {
   EXPECT_EQ(RulerWindow::Grown(1900, 1920), 1920);
   EXPECT_EQ(RulerWindow::Grown(1920, 1920), 1920);
+  EXPECT_EQ(RulerWindow::Grown(1920, 1280), 1920); // made on a larger monitor
   EXPECT_EQ(RulerWindow::Grown(1728, 1920), 1920);
   EXPECT_EQ(RulerWindow::Grown(1727, 1920), 1918);
 }
