@@ -15,6 +15,13 @@ static bool G_dragging = false;
 static int G_drag_dx = 0; // window x minus pointer x at the left press
 static int G_drag_dy = 0; // window y minus pointer y at the left press
 
+// A window manager that puts an X border of its own around a window takes the position a program
+// asks for as the border's outer corner (dwm, bspwm before 0.9.11), or as the corner of the
+// pixels inside it; bspwm 0.9.12 does the second when asked, the first when it lays its windows
+// out again. A ruler asks the way the last ruler found to work, until its pixels land a border's
+// width off.
+static bool G_outer_corner = true;
+
 // The monitor the pointer was on at the current event, or the main one when it was between
 // monitors. Read at every action: monitors come and go while rulers are up.
 struct Monitor {
@@ -47,6 +54,7 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
 void RulerWindow::Construct(int horizontal, int reversed) {
   static const bool watching = (Fl::add_system_handler(NoteBorder, nullptr), true);
   (void)watching;
+  outer_corner = G_outer_corner;
   end(); // a copy made later must not become a child of this ruler
   // Not resizable: FLTK then tells the window manager that the ruler's size is fixed, renewed at
   // every resize the program makes, so no manager maximizes, tiles or keeps a minimum on it.
@@ -61,6 +69,7 @@ void RulerWindow::Construct(int horizontal, int reversed) {
     int work_x, work_y;
     Fl::screen_work_area(work_x, work_y, horiz_len, vert_len);
     SetOrientation(horizontal, x(), y());
+    placed = false; // until it is moved, it is where the window manager puts it
   }
   this->reversed = reversed;
   redraw();
@@ -83,32 +92,44 @@ void RulerWindow::SetOrientation(int horizontal, int x, int y) {
   redraw();
 }
 
-// Put the ruler's pixels at (X, Y). FLTK's x() and y() are where the window's interior is, but
-// resize() moves its outer corner: a window manager that borders the window itself (dwm, bspwm)
-// would otherwise shift every position by the border's width.
+// Put the ruler's pixels at (X, Y). FLTK's x() and y() are where the window's interior is, while
+// resize() asks for a position that a bordering window manager may take as the border's.
 void RulerWindow::Place(int X, int Y, int W, int H) {
+  placed = true;
   placed_x = X;
   placed_y = Y;
-  resize(X - x_border, Y - x_border, W, H);
+  const int shift = outer_corner ? x_border : 0;
+  resize(X - shift, Y - shift, W, H);
   x(X); // FLTK's record, until the server reports the move, stays the interior's
   y(Y);
 }
 
-// A window manager gives the window an X border, or changes it, in its own time: a copy is
-// placed before it has one. A ruler the program has placed is placed again, so that its pixels
-// are where they were meant to be; the first one, until it is moved, stays where the window
-// manager put it.
-void RulerWindow::BorderIs(int width) {
-  if (width == x_border)
+// The server reports the ruler's pixels at (X, Y) inside a border of this width. A window manager
+// gives the window a border, or changes it, in its own time: a copy is placed before it has one.
+// A ruler the program has placed is placed again when its border changes, or when its pixels
+// landed a border's width off, so that they are where they were meant to be; the first one, until
+// it is moved, stays where the window manager put it.
+void RulerWindow::Landed(int X, int Y, int border) {
+  bool again = border != x_border;
+  x_border = border;
+  if (!placed)
     return;
-  x_border = width;
-  if (force_position())
-    Place(placed_x, placed_y, w(), h());
+  const int off = X - placed_x;
+  if (border > 0 && Y - placed_y == off &&
+      ((off == border && !outer_corner) || (off == -border && outer_corner))) {
+    G_outer_corner = outer_corner = !outer_corner;
+    again = true;
+  }
+  if (!again)
+    return;
+  x(X); // where it is, so that FLTK sees the move it is asked for
+  y(Y);
+  Place(placed_x, placed_y, w(), h());
 }
 
-// Every configure event the server sends a ruler says what border the ruler has now; it reaches
-// here before FLTK updates x() and y() from it. Synthetic events from window managers are left
-// out: they are told what to put there.
+// Every configure event the server sends a ruler says where its pixels are and what border it has
+// now; it reaches here before FLTK updates x() and y() from it. Synthetic events from window
+// managers are left out: they are told what to put there.
 int RulerWindow::NoteBorder(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
   if (e->type != ConfigureNotify || e->xconfigure.send_event)
@@ -119,7 +140,10 @@ int RulerWindow::NoteBorder(void *event, void *) {
 #else
     const float scale = 1;
 #endif
-    r->BorderIs(static_cast<int>(e->xconfigure.border_width / scale + 0.5f));
+    // a bordered window's parent is the root, where its border's corner is at (x, y)
+    const XConfigureEvent &c = e->xconfigure;
+    auto units = [scale](int px) { return static_cast<int>(px / scale + (px < 0 ? -0.5f : 0.5f)); };
+    r->Landed(units(c.x + c.border_width), units(c.y + c.border_width), units(c.border_width));
   }
   return 0;
 }
@@ -270,7 +294,10 @@ int RulerWindow::handle(int event) {
 
 // Move the ruler so that the point grabbed at the left press is under the pointer.
 void RulerWindow::FollowPointer() {
-  Place(Fl::event_x_root() + G_drag_dx, Fl::event_y_root() + G_drag_dy, w(), h());
+  const int X = Fl::event_x_root() + G_drag_dx, Y = Fl::event_y_root() + G_drag_dy;
+  if (X == x() && Y == y()) // a click: the first ruler stays where the window manager put it
+    return;
+  Place(X, Y, w(), h());
   redraw();
 }
 
