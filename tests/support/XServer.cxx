@@ -3,6 +3,7 @@
 #include "XServer.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xinerama.h>
@@ -75,6 +76,12 @@ static std::string ReadFile(const std::string &path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The name this program runs under, as the X server tells it to a compositor.
+static std::string Argv0() {
+  std::string cmdline = ReadFile("/proc/self/cmdline");
+  return cmdline.substr(0, cmdline.find('\0'));
 }
 
 XServer::XServer(int width, int height, const std::string &desktop)
@@ -296,6 +303,13 @@ bool XServer::StartDesktop() {
     chmod((dir_ + "/bspwmrc").c_str(), 0700);
     argv.insert(argv.end(), {"-c", dir_ + "/bspwmrc"});
   } else if (desktop_ == "kwin_wayland") {
+    // kwin 6.7 hands XTEST input from its Xwayland to its own input devices, as a user's hands
+    // reach them, once the user allows the program to control input; this test allows it ahead,
+    // as ticking "Always allow apps claiming to be ..." in kwin's prompt does.
+    std::filesystem::create_directories(dir_ + "/.config");
+    std::ofstream(dir_ + "/.config/kwinrc")
+        << "[Xwayland]\nXwaylandEisNoPromptApps=" << Argv0() << ","
+        << std::filesystem::path(Argv0()).filename().string() << "\n";
     // kwin runs the session's command with DISPLAY set to its Xwayland, and drops its output
     std::ofstream(dir_ + "/session")
         << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" << dir_
@@ -396,7 +410,32 @@ bool XServer::StartDesktop() {
         return done;
       },
       2 * WAIT_MS);
-  return managed || why("it did not manage a new window");
+  if (!managed)
+    return why("it did not manage a new window");
+  if (IsWayland(desktop_))
+    ShowBackdrop();
+  return true;
+}
+
+// On a Wayland desktop X programs see the pointer only while it is over an X window: elsewhere
+// they keep the last position they saw, and so would a key pressed there. kwin 6.7 moves its own
+// pointer with XTEST's motion, and tells its Xwayland only over X windows, as it does with a
+// user's mouse. Rulers lie over the program being measured; here that is an X window of the
+// desktop's type, which the compositor keeps beneath every other, filling the screen.
+void XServer::ShowBackdrop() {
+  Window backdrop = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, width_, height_, 0, 0,
+                                        WhitePixel(dpy_, DefaultScreen(dpy_)));
+  Atom desktop = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+  XChangeProperty(dpy_, backdrop, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char *>(&desktop), 1);
+  XMapWindow(dpy_, backdrop);
+  XSync(dpy_, False);
+  if (!WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy_, backdrop, &a) && a.map_state == IsViewable &&
+               GeometryOf(backdrop) == Geometry{0, 0, width_, height_};
+      }))
+    throw std::runtime_error("the backdrop was not shown over the whole screen");
 }
 
 XServer::~XServer() {

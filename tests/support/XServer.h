@@ -124,6 +124,7 @@ private:
   void Xrandr(const std::vector<std::string> &args) const;
   void StartServer(const std::vector<std::string> &args);
   bool StartDesktop();
+  void ShowBackdrop();
   bool DesktopsOwn(Window w) const;
   void VisiblePoint(Window w, int *x, int *y) const;
   Window ClientOf(Window top) const;
