@@ -17,12 +17,12 @@ declare -A name=(
 labels=$(sed -n '/^void RulerWindow::Bind/,/^}/p' "$src" | sed -n "s/^ *case \([^:]*\):.*/\1/p")
 [ -n "$labels" ] || { echo "FAIL: no case labels found in $src"; exit 1; }
 
-# the tags of the KEYBOARD and MOUSE items, as a reader sees them, one name a line
-tags=$(groff -man -Tutf8 -P-c -P-b -P-u "$man" 2>/dev/null | col -bx |
-  sed -n '/^KEYBOARD/,/^EXIT STATUS/p' | grep -E '^       [^ ]' |
-  sed -e 's/^ *//' -e 's/  .*//' -e 's/ drag$//; s/ double click$//; s/ triple click$//' \
-    -e 's/, /\n/g' |
-  sed 's/‐/-/g; s/−/-/g')
+# the tags of the KEYBOARD and MOUSE items, one name a line: the line after each .TP, read from
+# the source, since each groff release indents the rendered items its own way
+tags=$(sed -n '/^\.SH KEYBOARD/,/^\.SH EXIT STATUS/p' "$man" | sed -n '/^\.TP/{n;p;}' |
+  sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' \
+    -e 's/ drag$//; s/ double click$//; s/ triple click$//' -e 's/, /\n/g')
+[ -n "$tags" ] || { echo "FAIL: no items found in the KEYBOARD and MOUSE sections of $man"; exit 1; }
 
 failures=0
 while IFS= read -r label; do
