@@ -78,6 +78,16 @@ static std::string ReadFile(const std::string &path) {
   return ss.str();
 }
 
+// In a child process: runs the program argv names, found through PATH, or ends with 127.
+[[noreturn]] static void Exec(const std::vector<std::string> &argv) {
+  std::vector<char *> v;
+  for (const std::string &a : argv)
+    v.push_back(const_cast<char *>(a.c_str()));
+  v.push_back(nullptr);
+  execvp(v[0], v.data());
+  _exit(127);
+}
+
 // The name this program runs under, as the X server tells it to a compositor.
 static std::string Argv0() {
   std::string cmdline = ReadFile("/proc/self/cmdline");
@@ -232,12 +242,7 @@ void XServer::StartServer(const std::vector<std::string> &args) {
     dup2(null, 1);
     dup2(null, 2);
     close(fds[0]);
-    std::vector<char *> v;
-    for (std::string &a : argv)
-      v.push_back(a.data());
-    v.push_back(nullptr);
-    execvp(v[0], v.data());
-    _exit(127);
+    Exec(argv);
   }
   close(fds[1]);
   std::string number;
@@ -346,12 +351,7 @@ bool XServer::StartDesktop() {
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     for (const std::string &e : env)
       putenv(const_cast<char *>(e.c_str()));
-    std::vector<char *> args;
-    for (const std::string &a : argv)
-      args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    Exec(argv);
   }
   setpgid(session_, session_);
   auto why = [&](const std::string &what) {
@@ -583,14 +583,8 @@ void XServer::Xrandr(const std::vector<std::string> &args) const {
   std::vector<std::string> argv = {"xrandr", "--display", name_};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char *> v;
-    for (const std::string &a : argv)
-      v.push_back(const_cast<char *>(a.c_str()));
-    v.push_back(nullptr);
-    execvp(v[0], v.data());
-    _exit(127);
-  }
+  if (pid == 0)
+    Exec(argv);
   int status = -1;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || StatusOf(status) != 0) {
     std::string said;
@@ -851,15 +845,10 @@ PixtapeRun::PixtapeRun(const XServer *server, const std::vector<std::string> &ar
     dup2(null, 0);
     dup2(out[1], 1);
     dup2(err, 2); // the detached process keeps this: a file, not a pipe to wait on
-    std::vector<char *> argv;
-    for (const std::string &w : wrapper)
-      argv.push_back(const_cast<char *>(w.c_str()));
-    argv.push_back(const_cast<char *>(PIXTAPE_BINARY));
-    for (const std::string &a : args)
-      argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(PIXTAPE_BINARY);
+    argv.insert(argv.end(), args.begin(), args.end());
+    Exec(argv);
   }
   close(err);
   close(out[1]);
