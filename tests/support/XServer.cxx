@@ -142,13 +142,12 @@ bool XServer::StartXorg(Heads heads) {
   }
   MakeScratch();
   std::ofstream conf(dir_ + "/xorg.conf");
+  conf << "Section \"ServerFlags\"\n"
+       << (heads == XINERAMA ? "  Option \"Xinerama\" \"true\"\n" : "")
+       << "  Option \"AutoAddDevices\" \"false\"\n  Option \"DontVTSwitch\" \"true\"\nEndSection\n";
   if (heads == OUTPUTS) {
     // One card whose first output is on; the others are plugged in as a user would, with xrandr.
-    conf << R"(Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
+    conf << R"(Section "Device"
   Identifier "d"
   Driver "dummy"
   VideoRam 256000
@@ -169,29 +168,15 @@ Section "Screen"
   EndSubSection
 EndSection
 )";
-    conf.close();
-    StartServer({"Xorg", "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log",
-                 "-nolisten", "tcp", "-noreset", "-sharevts", "-novtswitch"});
-    std::vector<Geometry> monitors;
-    monitors.swap(monitors_);
-    for (const Geometry &m : monitors)
-      Plug(m);
-    return true;
-  }
-  conf << R"(Section "ServerFlags"
-  Option "Xinerama" "true"
-  Option "AutoAddDevices" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-)";
-  std::string layout;
-  for (size_t i = 0; i < monitors_.size(); i++) {
-    const Geometry &m = monitors_[i];
-    // A mode of that size at 30 Hz, its blanking wide enough not to read as reduced blanking,
-    // which the dummy driver refuses; it shows nothing, it only needs the timings.
-    const int hsync = m.w + m.w / 20, htotal = m.w + m.w / 4, vtotal = m.h + m.h / 20;
-    char section[1024];
-    snprintf(section, sizeof section, R"(Section "Device"
+  } else {
+    std::string layout;
+    for (size_t i = 0; i < monitors_.size(); i++) {
+      const Geometry &m = monitors_[i];
+      // A mode of that size at 30 Hz, its blanking wide enough not to read as reduced blanking,
+      // which the dummy driver refuses; it shows nothing, it only needs the timings.
+      const int hsync = m.w + m.w / 20, htotal = m.w + m.w / 4, vtotal = m.h + m.h / 20;
+      char section[1024];
+      snprintf(section, sizeof section, R"(Section "Device"
   Identifier "d%zu"
   Driver "dummy"
   VideoRam 256000
@@ -213,17 +198,28 @@ Section "Screen"
   EndSubSection
 EndSection
 )",
-             i, i, m.w, m.h, htotal * vtotal * 30 / 1e6, m.w, hsync, hsync + m.w / 10, htotal, m.h,
-             m.h + 3, m.h + 8, vtotal, i, i, i, m.w, m.h);
-    conf << section;
-    layout += "  Screen " + std::to_string(i) + " \"s" + std::to_string(i) + "\" " +
-              std::to_string(m.x) + " " + std::to_string(m.y) + "\n";
+               i, i, m.w, m.h, htotal * vtotal * 30 / 1e6, m.w, hsync, hsync + m.w / 10, htotal,
+               m.h, m.h + 3, m.h + 8, vtotal, i, i, i, m.w, m.h);
+      conf << section;
+      layout += "  Screen " + std::to_string(i) + " \"s" + std::to_string(i) + "\" " +
+                std::to_string(m.x) + " " + std::to_string(m.y) + "\n";
+    }
+    conf << "Section \"ServerLayout\"\n  Identifier \"layout\"\n" << layout << "EndSection\n";
   }
-  conf << "Section \"ServerLayout\"\n  Identifier \"layout\"\n" << layout << "EndSection\n";
   conf.close();
   // -sharevts: the console's virtual terminals stay as they are
-  StartServer({"Xorg", "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log", "-nolisten",
-               "tcp", "-noreset", "-sharevts", "-novtswitch", "+xinerama"});
+  std::vector<std::string> args = {
+      "Xorg",      "-config", dir_ + "/xorg.conf", "-logfile",  dir_ + "/xorg.log",
+      "-nolisten", "tcp",     "-noreset",          "-sharevts", "-novtswitch"};
+  if (heads == XINERAMA)
+    args.push_back("+xinerama");
+  StartServer(args);
+  if (heads == OUTPUTS) {
+    std::vector<Geometry> monitors;
+    monitors.swap(monitors_);
+    for (const Geometry &m : monitors)
+      Plug(m);
+  }
   return true;
 }
 
