@@ -5,9 +5,11 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // Drag state, shared by all rulers: a press on one ruler ends a drag begun on another.
@@ -269,6 +271,27 @@ int RulerWindow::Shrunk(int len) {
   return len < 167 ? MIN_LEN : len * 9 / 10;
 }
 
+// The key a key press binds by. FLTK's key symbol is what the key types unshifted in the first
+// group of the layout (FLTK 1.4: not even that, on the top row of AZERTY, bepo and Czech), so a
+// bound character acts by the character typed, on every layout: Swiss Shift+1 types '+', Japanese
+// Shift+'-' types '='. On a layout whose first group is not Latin (Russian, Greek, Hebrew), a
+// letter key binds by the Latin letter it bears in another group, as shortcuts do elsewhere.
+static int PressedKey() {
+  const char *text = Fl::event_text();
+  if (text[0] && !text[1] && strchr("+=-cCq", text[0]))
+    return text[0];
+  const int key = Fl::event_key();
+  if ((key >= 'a' && key <= 'z') || !fl_xevent || fl_xevent->type != KeyPress)
+    return key;
+  // named keys (arrows, Escape, the keypad) bear the same symbol in every group
+  for (int group = 0; group < XkbNumKbdGroups; group++) {
+    const KeySym sym = XkbKeycodeToKeysym(fl_display, fl_xevent->xkey.keycode, group, 0);
+    if (sym >= 'a' && sym <= 'z')
+      return static_cast<int>(sym);
+  }
+  return key;
+}
+
 // Use every key and button press, bound or not, so that FLTK tries no shortcut with it.
 int RulerWindow::handle(int event) {
   int ret = Fl_Double_Window::handle(event);
@@ -276,7 +299,7 @@ int RulerWindow::handle(int event) {
     case FL_PUSH:
     case FL_KEYDOWN:
       G_dragging = false;
-      Bind(Fl::event_key());
+      Bind(event == FL_KEYDOWN ? PressedKey() : Fl::event_key());
       return 1;
     case FL_RELEASE:
       // FLTK 1.3 can hold back the last motion of a fast drag; the release is where it ended

@@ -37,6 +37,8 @@ protected:
     screen = x.WorkArea();
     x.MoveTo(start_x, start_y);
     plus_ = x.SpareKeyCode(XK_plus); // before start-up, so pixtape reads the mapping with it
+    if (!layout.empty())             // set before pixtape starts; a layout maps every key anew
+      x.SetLayout(layout);
     run = std::make_unique<PixtapeRun>(&x);
     ASSERT_EQ(run->launcher_status(), 0);
     first = run->FirstRuler();
@@ -80,6 +82,7 @@ protected:
   Window first = None;
   Geometry home{};                  // where the first ruler was shown
   int start_x = 640, start_y = 600; // the pointer when pixtape starts
+  std::string layout;               // the keyboard layout, where not the server's own (US)
 
 private:
   int plus_ = 0;
@@ -421,6 +424,44 @@ TEST_F(Ruler, UnboundButtonsAndKeysChangeNothing) {
   EXPECT_TRUE(ZeroAt(first, true));
   EXPECT_EQ(x.Windows().size(), 1u);
 }
+
+// Keyboard layouts -----------------------------------------------------------------------------
+
+// Xorg rather than Xvfb, which takes no keyboard layout.
+class KeyboardLayout : public Ruler, public ::testing::WithParamInterface<std::string> {
+protected:
+  KeyboardLayout()
+    : Ruler("", {{0, 0, 1280, 800}}, XServer::OUTPUTS) {
+    layout = GetParam();
+  }
+};
+
+// Each bound character acts by the key that types it, pressed as a person using the layout
+// presses it: Swiss Shift+1 types '+' and Shift+0 '=', Japanese Shift+'-' types '=', AZERTY's 6
+// key types '-'. With a Russian layout first, 'c' and 'q' act by the keys that bear them in the
+// Latin group.
+TEST_P(KeyboardLayout, KeysActByTheCharacterTheyType) {
+  x.Type(XK_minus);
+  EXPECT_TRUE(Becomes(first, {0, 0, 1152, 53}));
+  x.Type(XK_plus);
+  EXPECT_TRUE(Becomes(first, {0, 0, 1280, 53}));
+  x.Type(XK_minus);
+  ASSERT_TRUE(Becomes(first, {0, 0, 1152, 53}));
+  x.Type(XK_equal);
+  EXPECT_TRUE(Becomes(first, {0, 0, 1280, 53}));
+  x.MoveTo(600, 400);
+  x.Type(XK_c);
+  EXPECT_TRUE(Becomes(Shown(2), {0, 400, 1280, 53}));
+  x.Type(XK_q);
+  EXPECT_EQ(run->WaitExit(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayout, ::testing::Values("ch", "jp", "fr", "ru,us"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), ',', '_');
+                           return name;
+                         });
 
 // Two monitors ---------------------------------------------------------------------------------
 

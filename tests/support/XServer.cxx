@@ -110,7 +110,7 @@ XServer::XServer(const std::vector<Geometry> &monitors, const std::string &deskt
   setenv("FONTCONFIG_FILE", PIXTAPE_TEST_FONTS, 1);
   XSetErrorHandler(IgnoreXError);
   if (!IsWayland(desktop)) {
-    if (monitors.size() == 1)
+    if (monitors.size() == 1 && heads == XINERAMA)
       StartXvfb();
     else if (!StartXorg(heads))
       return;
@@ -563,24 +563,24 @@ void XServer::Plug(const Geometry &m) {
   const std::string output = "DUMMY" + std::to_string(monitors_.size());
   const std::string mode = std::to_string(m.w) + "x" + std::to_string(m.h);
   if (!monitors_.empty()) // the first output is on already, and has every mode
-    Xrandr({"--addmode", output, mode});
-  std::vector<std::string> args = {
-      "--output", output, "--mode", mode, "--pos", std::to_string(m.x) + "x" + std::to_string(m.y)};
+    Run({"xrandr", "--addmode", output, mode});
+  const std::string pos = std::to_string(m.x) + "x" + std::to_string(m.y);
+  std::vector<std::string> args = {"xrandr", "--output", output, "--mode", mode, "--pos", pos};
   if (monitors_.empty())
     args.push_back("--primary");
-  Xrandr(args);
+  Run(args);
   monitors_.push_back(m);
   width_ = std::max(width_, m.x + m.w);
   height_ = std::max(height_, m.y + m.h);
 }
 
-// Runs xrandr on this server, and returns once it has made its changes.
-void XServer::Xrandr(const std::vector<std::string> &args) const {
-  std::vector<std::string> argv = {"xrandr", "--display", name_};
-  argv.insert(argv.end(), args.begin(), args.end());
+// Runs an X client (xrandr, setxkbmap) on this server, and returns once it has made its changes.
+void XServer::Run(const std::vector<std::string> &argv) const {
   pid_t pid = fork();
-  if (pid == 0)
+  if (pid == 0) {
+    setenv("DISPLAY", name_.c_str(), 1);
     Exec(argv);
+  }
   int status = -1;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || StatusOf(status) != 0) {
     std::string said;
@@ -699,6 +699,42 @@ void XServer::KeyCodeTap(int keycode, const std::vector<unsigned long> &mods) co
 
 void XServer::Key(unsigned long sym, const std::vector<unsigned long> &mods) const {
   KeyCodeTap(XKeysymToKeycode(dpy_, sym), mods);
+}
+
+// The keys' symbols, as xmodmap -pke lists them: per key code, the first group's plain and Shift
+// levels, then the second group's.
+struct KeyMap {
+  int lo, per;
+  std::vector<KeySym> syms;
+};
+
+static KeyMap KeyMapOf(Display *dpy) {
+  int lo, hi, per;
+  XDisplayKeycodes(dpy, &lo, &hi);
+  KeySym *map = XGetKeyboardMapping(dpy, lo, hi - lo + 1, &per);
+  KeyMap k{lo, per, std::vector<KeySym>(map, map + (hi - lo + 1) * per)};
+  XFree(map);
+  return k;
+}
+
+void XServer::SetLayout(const std::string &layout) const {
+  const std::vector<KeySym> before = KeyMapOf(dpy_).syms;
+  Run({"setxkbmap", "-layout", layout});
+  if (!WaitFor([&] { return KeyMapOf(dpy_).syms != before; }))
+    throw std::runtime_error("the server did not take the keyboard layout " + layout);
+}
+
+void XServer::Type(unsigned long sym) const {
+  const KeyMap k = KeyMapOf(dpy_);
+  for (int column = 0; column < std::min(k.per, 4); column++)
+    for (size_t i = column; i < k.syms.size(); i += k.per)
+      if (k.syms[i] == sym) {
+        const int keycode = k.lo + static_cast<int>(i) / k.per;
+        KeyCodeTap(keycode, column % 2 ? std::vector<unsigned long>{XK_Shift_L}
+                                       : std::vector<unsigned long>{});
+        return;
+      }
+  throw std::runtime_error(std::string("no key types ") + XKeysymToString(sym));
 }
 
 // A point of w that no window above it covers, its middle where that is free.

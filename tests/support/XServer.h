@@ -43,8 +43,8 @@ public:
   // 1280x800, 1024x768 ...).
   enum Heads { XINERAMA, OUTPUTS };
   // A private X server with these monitors, the main one first, at their root positions: Xvfb for
-  // one, Xorg for more; or a Wayland compositor's Xwayland, which lays them side by side from
-  // the left whatever the positions.
+  // one, Xorg for more or for OUTPUTS; or a Wayland compositor's Xwayland, which lays them side
+  // by side from the left whatever the positions.
   explicit XServer(const std::vector<Geometry> &monitors, const std::string &desktop = "",
                    Heads heads = XINERAMA);
   ~XServer();
@@ -64,6 +64,10 @@ public:
   std::vector<Geometry> Monitors() const;
   // Plugs one more monitor in, on a server with OUTPUTS, as a user plugs in a cable.
   void Plug(const Geometry &monitor);
+  // Sets the keyboard layout (setxkbmap's -layout, "ru,us" say) on Xorg; Xvfb takes none.
+  void SetLayout(const std::string &layout) const;
+  // Runs an X client program on this server and waits for it; throws where it fails.
+  void Run(const std::vector<std::string> &argv) const;
 
   // Viewable client windows larger than 1x1, bottom to top; under a window manager, those of
   // processes other than the desktop's own.
@@ -97,6 +101,9 @@ public:
   // Presses and releases sym with the modifier keys mods held.
   void Key(unsigned long sym, const std::vector<unsigned long> &mods = {}) const;
   void KeyCodeTap(int keycode, const std::vector<unsigned long> &mods = {}) const;
+  // Presses the key that types sym as a person using the layout does: the key that types it in
+  // the first group, with Shift where that needs it, or else the one that bears it in the second.
+  void Type(unsigned long sym) const;
   // Gives w the keyboard focus as a user would (a click, under a window manager that takes one)
   // and waits until the server has given it.
   bool Focus(Window w) const;
@@ -121,7 +128,6 @@ private:
   void MakeScratch();
   void StartXvfb();
   bool StartXorg(Heads heads); // false, with skipped() saying why, where Xorg is not installed
-  void Xrandr(const std::vector<std::string> &args) const;
   void StartServer(const std::vector<std::string> &args);
   bool StartDesktop();
   void ShowBackdrop();
