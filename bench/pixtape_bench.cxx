@@ -176,8 +176,8 @@ static double MedianFirstPaint(RulerWindow *r, int n) {
   for (int i = 0; i < n; i++) {
     auto start = std::chrono::steady_clock::now();
     r->reversed ^= 1;
-    r->resize(r->x(), r->y(), r->horizontal ? r->w() - 1 : r->w(),
-              r->horizontal ? r->h() : r->h() - 1);
+    (r->horizontal ? r->horiz_len : r->vert_len)--;
+    r->SetOrientation(r->horizontal, r->x(), r->y());
     Fl::flush();
     XSync(fl_display, False);
     ms.push_back(Ms(start));

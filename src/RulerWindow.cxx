@@ -54,7 +54,7 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
 // through the pointer; the first one as long as the monitor the pointer is on at start-up, where
 // the window system puts it (most put a new window on that monitor).
 void RulerWindow::Construct(int horizontal, int reversed) {
-  static const bool watching = (Fl::add_system_handler(NoteBorder, nullptr), true);
+  static const bool watching = (Fl::add_system_handler(NoteConfigure, nullptr), true);
   (void)watching;
   outer_corner = G_outer_corner;
   end(); // a copy made later must not become a child of this ruler
@@ -100,18 +100,25 @@ void RulerWindow::Place(int X, int Y, int W, int H) {
   placed = true;
   placed_x = X;
   placed_y = Y;
+  placed_w = W;
+  placed_h = H;
+  resized_again = false;
   const int shift = outer_corner ? x_border : 0;
   resize(X - shift, Y - shift, W, H);
   x(X); // FLTK's record, until the server reports the move, stays the interior's
   y(Y);
 }
 
-// The server reports the ruler's pixels at (X, Y) inside a border of this width. A window manager
-// gives the window a border, or changes it, in its own time: a copy is placed before it has one.
-// A ruler the program has placed is placed again when its border changes, or when its pixels
+// The server reports the ruler's pixels at (X, Y), W by H, inside a border of this width. A window
+// manager gives the window a border, or changes it, in its own time: a copy is placed before it has
+// one. A ruler the program has placed is placed again when its border changes, or when its pixels
 // landed a border's width off, so that they are where they were meant to be; the first one, until
 // it is moved, stays where the window manager put it.
-void RulerWindow::Landed(int X, int Y, int border) {
+// It is also placed again, once, when it is not the size it was given: a copy is resized right
+// after it is mapped, and labwc (wlroots) may take that request before it has read the copy's size
+// hints, and then makes it at least 60 px high. Only once, so that a manager that keeps a minimum
+// of its own (sway) is not asked for ever.
+void RulerWindow::Landed(int X, int Y, int W, int H, int border) {
   bool again = border != x_border;
   x_border = border;
   if (!placed)
@@ -122,17 +129,22 @@ void RulerWindow::Landed(int X, int Y, int border) {
     G_outer_corner = outer_corner = !outer_corner;
     again = true;
   }
-  if (!again)
+  const bool resize_again = (W != placed_w || H != placed_h) && !resized_again;
+  if (!again && !resize_again)
     return;
-  x(X); // where it is, so that FLTK sees the move it is asked for
+  const bool retried = resized_again || resize_again;
+  x(X); // where it is and how large, so that FLTK sees the change it is asked for
   y(Y);
-  Place(placed_x, placed_y, w(), h());
+  w(W);
+  h(H);
+  Place(placed_x, placed_y, placed_w, placed_h);
+  resized_again = retried;
 }
 
-// Every configure event the server sends a ruler says where its pixels are and what border it has
-// now; it reaches here before FLTK updates x() and y() from it. Synthetic events from window
-// managers are left out: they are told what to put there.
-int RulerWindow::NoteBorder(void *event, void *) {
+// Every configure event the server sends a ruler says where its pixels are, how large they are and
+// what border it has now; it reaches here before FLTK updates x(), y(), w() and h() from it.
+// Synthetic events from window managers are left out: they are told what to put there.
+int RulerWindow::NoteConfigure(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
   if (e->type != ConfigureNotify || e->xconfigure.send_event)
     return 0;
@@ -145,7 +157,8 @@ int RulerWindow::NoteBorder(void *event, void *) {
     // a bordered window's parent is the root, where its border's corner is at (x, y)
     const XConfigureEvent &c = e->xconfigure;
     auto units = [scale](int px) { return static_cast<int>(px / scale + (px < 0 ? -0.5f : 0.5f)); };
-    r->Landed(units(c.x + c.border_width), units(c.y + c.border_width), units(c.border_width));
+    r->Landed(units(c.x + c.border_width), units(c.y + c.border_width), units(c.width),
+              units(c.height), units(c.border_width));
   }
   return 0;
 }

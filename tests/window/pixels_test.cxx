@@ -107,7 +107,8 @@ TEST_F(Pixels, MarksAndLabelsInEitherOrientationAndDirection) {
 TEST_F(Pixels, OddLengthsPutTheLastMarkOnTheLastPixel) {
   PointerAt(0, 200);
   RulerWindow *r = Ruler(0, 200, 1, 1, 1, 1);
-  r->resize(0, 200, 301, HORIZ_THICKNESS);
+  r->horiz_len = 301;
+  r->SetOrientation(1, 0, 200);
   XServer::Image img = Painted(r);
   RulerView v{img, 1};
   ExpectMarks(v, 1);
