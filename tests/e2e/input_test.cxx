@@ -43,8 +43,8 @@ protected:
     ASSERT_EQ(run->launcher_status(), 0);
     first = run->FirstRuler();
     ASSERT_NE(first, None);
-    home = At(first);
     ASSERT_TRUE(x.Focus(first)) << "the ruler did not get the focus";
+    home = At(first); // labwc places a window only once it shows it, before it focuses it
   }
 
   void TypePlus(const Mods &mods = {}) { x.KeyCodeTap(plus_, mods); }

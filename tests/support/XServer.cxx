@@ -53,13 +53,13 @@ static int IgnoreXError(Display *, XErrorEvent *) {
 
 const std::vector<std::string> &Desktops() {
   static const std::vector<std::string> all = {
-      "",         "openbox", "xfwm4",        "kwin_x11", "i3",  "marco",
-      "metacity", "muffin",  "kwin_wayland", "mutter",   "dwm", "bspwm"};
+      "",       "openbox",      "xfwm4",  "kwin_x11", "i3",    "marco", "metacity",
+      "muffin", "kwin_wayland", "mutter", "dwm",      "bspwm", "labwc"};
   return all;
 }
 
 static bool IsWayland(const std::string &desktop) {
-  return desktop == "kwin_wayland" || desktop == "mutter";
+  return desktop == "kwin_wayland" || desktop == "mutter" || desktop == "labwc";
 }
 
 // The program's path, from PATH; empty when it is not installed.
@@ -262,7 +262,8 @@ bool XServer::StartDesktop() {
     MakeScratch();
   std::string program = InPath(desktop_);
   if (program.empty() || InPath("dbus-run-session").empty()) {
-    skipped_ = desktop_ + " is not installed (tools/setup --test installs it)";
+    skipped_ = desktop_ + " is not installed (tools/setup --test installs it where the release has "
+                          "it; Debian 12 has no labwc)";
     return false;
   }
   if (desktop_.rfind("kwin", 0) == 0) {
@@ -276,6 +277,14 @@ bool XServer::StartDesktop() {
   const std::string w = std::to_string(monitors_[0].w), h = std::to_string(monitors_[0].h);
   std::vector<std::string> argv = {"dbus-run-session", "--", program};
   std::vector<std::string> env;
+  if (desktop_ == "kwin_wayland" || desktop_ == "labwc") {
+    // they run the session's command with DISPLAY set to their Xwayland, and drop its output
+    std::ofstream(dir_ + "/session")
+        << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" << dir_
+        << "/display.new\nmv " << dir_ << "/display.new " << dir_
+        << "/display\nexec sleep 100000\n";
+    chmod((dir_ + "/session").c_str(), 0700);
+  }
   if (desktop_ == "openbox") {
     argv.push_back("--sm-disable");
   } else if (desktop_ == "xfwm4") {
@@ -303,6 +312,10 @@ bool XServer::StartDesktop() {
     std::ofstream(dir_ + "/bspwmrc") << "#!/bin/sh\nbspc config border_width 2\n";
     chmod((dir_ + "/bspwmrc").c_str(), 0700);
     argv.insert(argv.end(), {"-c", dir_ + "/bspwmrc"});
+  } else if (desktop_ == "labwc") {
+    // Raspberry Pi OS's compositor (wlroots), headless; its one output is 1280x720
+    env = {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"};
+    argv.insert(argv.end(), {"--startup", dir_ + "/session"});
   } else if (desktop_ == "kwin_wayland") {
     // kwin 6.7 hands XTEST input from its Xwayland to its own input devices, as a user's hands
     // reach them, once the user allows the program to control input; this test allows it ahead,
@@ -311,12 +324,6 @@ bool XServer::StartDesktop() {
     std::ofstream(dir_ + "/.config/kwinrc")
         << "[Xwayland]\nXwaylandEisNoPromptApps=" << Argv0() << ","
         << std::filesystem::path(Argv0()).filename().string() << "\n";
-    // kwin runs the session's command with DISPLAY set to its Xwayland, and drops its output
-    std::ofstream(dir_ + "/session")
-        << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" << dir_
-        << "/display.new\nmv " << dir_ << "/display.new " << dir_
-        << "/display\nexec sleep 100000\n";
-    chmod((dir_ + "/session").c_str(), 0700);
     // kwin's outputs are all of one size, side by side
     argv.insert(argv.end(),
                 {"--virtual", "--xwayland", "--width", w, "--height", h, "--output-count",
@@ -362,7 +369,7 @@ bool XServer::StartDesktop() {
     std::string xauth;
     bool named = WaitFor(
         [&] {
-          if (desktop_ == "kwin_wayland") {
+          if (desktop_ != "mutter") {
             std::istringstream in(ReadFile(dir_ + "/display"));
             std::getline(in, name_);
             std::getline(in, xauth);
@@ -424,6 +431,10 @@ void XServer::ShowBackdrop() {
   Atom desktop = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
   XChangeProperty(dpy_, backdrop, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char *>(&desktop), 1);
+  long undecorated[5] = {2, 0, 0, 0, 0}; // _MOTIF_WM_HINTS: no decorations, or labwc adds them
+  Atom motif = XInternAtom(dpy_, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(dpy_, backdrop, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char *>(undecorated), 5);
   XMapWindow(dpy_, backdrop);
   XSync(dpy_, False);
   if (!WaitFor([&] {
@@ -431,7 +442,8 @@ void XServer::ShowBackdrop() {
         return XGetWindowAttributes(dpy_, backdrop, &a) && a.map_state == IsViewable &&
                GeometryOf(backdrop) == Geometry{0, 0, width_, height_};
       }))
-    throw std::runtime_error("the backdrop was not shown over the whole screen");
+    throw std::runtime_error("the backdrop was not shown over the whole screen; it is at " +
+                             (std::ostringstream() << GeometryOf(backdrop)).str());
 }
 
 XServer::~XServer() {
@@ -778,7 +790,18 @@ bool XServer::Focus(Window w) const {
   }
   // Without a window manager a click gives no focus. Under a Wayland compositor XTEST's clicks
   // reach the X client but not the compositor, which is what gives the focus on a user's click:
-  // the test gives it as the compositor would.
+  // the test asks the compositor for it, as a taskbar does (wlroots lets an X client move the
+  // focus only among the windows of the program that has it), and gives it as the compositor would.
+  if (IsWayland(desktop_)) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; // from a pager or taskbar, as a user's own choice
+    XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
   XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
   XSync(dpy_, False);
   return WaitFor([&] { return FocusOf() == w; }) && (!managed() || SettledFocus() == w);
