@@ -829,18 +829,14 @@ Window XServer::FocusOf() const {
 }
 
 int XServer::SpareKeyCode(unsigned long sym) const {
-  int lo, hi, per;
-  XDisplayKeycodes(dpy_, &lo, &hi);
-  KeySym *map = XGetKeyboardMapping(dpy_, lo, hi - lo + 1, &per);
+  const KeyMap k = KeyMapOf(dpy_);
+  const int hi = k.lo + static_cast<int>(k.syms.size()) / k.per - 1;
   int spare = -1;
-  for (int kc = hi; kc >= lo && spare < 0; kc--) {
-    bool empty = true;
-    for (int i = 0; i < per; i++)
-      empty = empty && map[(kc - lo) * per + i] == NoSymbol;
-    if (empty)
+  for (int kc = hi; kc >= k.lo && spare < 0; kc--) {
+    auto first = k.syms.begin() + (kc - k.lo) * k.per;
+    if (std::all_of(first, first + k.per, [](KeySym s) { return s == NoSymbol; }))
       spare = kc;
   }
-  XFree(map);
   if (spare < 0)
     throw std::runtime_error("no spare keycode");
   KeySym one = sym;
