@@ -262,8 +262,8 @@ bool XServer::StartDesktop() {
     MakeScratch();
   std::string program = InPath(desktop_);
   if (program.empty() || InPath("dbus-run-session").empty()) {
-    skipped_ = desktop_ + " is not installed (tools/setup --test installs it where the release has "
-                          "it; Debian 12 has no labwc)";
+    skipped_ =
+        desktop_ + " is not installed (tools/setup --test installs it where the release has it)";
     return false;
   }
   if (desktop_.rfind("kwin", 0) == 0) {
