@@ -100,8 +100,6 @@ void RulerWindow::Place(int X, int Y, int W, int H) {
   placed = true;
   placed_x = X;
   placed_y = Y;
-  placed_w = W;
-  placed_h = H;
   resized_again = false;
   const int shift = outer_corner ? x_border : 0;
   resize(X - shift, Y - shift, W, H);
@@ -129,7 +127,10 @@ void RulerWindow::Landed(int X, int Y, int W, int H, int border) {
     G_outer_corner = outer_corner = !outer_corner;
     again = true;
   }
-  const bool resize_again = (W != placed_w || H != placed_h) && !resized_again;
+  // the size the program gives it; FLTK's w() and h() follow the window manager's events
+  const int want_w = horizontal ? horiz_len : VERT_THICKNESS;
+  const int want_h = horizontal ? HORIZ_THICKNESS : vert_len;
+  const bool resize_again = (W != want_w || H != want_h) && !resized_again;
   if (!again && !resize_again)
     return;
   const bool retried = resized_again || resize_again;
@@ -137,7 +138,7 @@ void RulerWindow::Landed(int X, int Y, int W, int H, int border) {
   y(Y);
   w(W);
   h(H);
-  Place(placed_x, placed_y, placed_w, placed_h);
+  Place(placed_x, placed_y, want_w, want_h);
   resized_again = retried;
 }
 

@@ -79,10 +79,8 @@ private:
   int x_border = 0; // the X border a window manager has put around the window, in FLTK's units
   bool outer_corner = true; // whether a window manager's border is asked for (see Place)
   bool placed = false;      // by the program, rather than left where the window manager put it
-  int placed_x = 0;         // where the program last put the ruler's pixels, and their size
+  int placed_x = 0;         // where the program last put the ruler's pixels
   int placed_y = 0;
-  int placed_w = 0;
-  int placed_h = 0;
   bool resized_again = false; // since then, asked once more for a size the window manager changed
 };
 
