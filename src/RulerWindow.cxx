@@ -408,11 +408,14 @@ void RulerWindow::LeftPress() {
 
 // Give the ruler a new length in its present orientation, in place.
 void RulerWindow::SetLength(int len) {
+  // where the program put it, rather than FLTK's record, which takes each place a window manager
+  // reports on the way (bspwm 0.9.12 moves a ruler by its border for a moment)
+  const int X = placed ? placed_x : x(), Y = placed ? placed_y : y();
   if (horizontal) {
     horiz_len = len;
-    Place(x(), y(), len, HORIZ_THICKNESS);
+    Place(X, Y, len, HORIZ_THICKNESS);
   } else {
     vert_len = len;
-    Place(x(), y(), VERT_THICKNESS, len);
+    Place(X, Y, VERT_THICKNESS, len);
   }
 }
