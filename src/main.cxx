@@ -3,7 +3,9 @@
 #include "RulerWindow.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
@@ -57,8 +59,25 @@ const char *G_help =
 // The ruler process's end of the channel on which it tells the launching process it is up.
 static int G_ready_fd = -1;
 
+// The longest the launching process waits for the first ruler to be on the screen:
+// a window manager that never maps it must not hold a script or a shortcut for ever.
+const std::chrono::seconds READY_WAIT(5);
+
+// Keep descriptors 0, 1 and 2 open, on /dev/null where the launcher closed them, so that nothing
+// opened later (the handshake's socket, the display's connection) takes their numbers.
+static void OpenStandardStreams() {
+  int fd;
+  do
+    fd = open("/dev/null", O_RDWR);
+  while (fd >= 0 && fd <= STDERR_FILENO);
+  if (fd > STDERR_FILENO)
+    close(fd);
+}
+
 // Detach from the launching shell. The shell gets its prompt back, with status 0, once the first
-// ruler is up; if the ruler process dies before that (no display, say), with its status.
+// ruler is up; if the ruler process dies before that (no display, say), with its status. The
+// rulers run in a session of their own, so that the Ctrl+C, hang-up or job control meant for the
+// launching shell or script does not reach them.
 void Fork() {
   int ends[2];
   // A socket rather than a pipe: send() can avoid SIGPIPE should the launching process be gone.
@@ -99,6 +118,7 @@ void Fork() {
       close(ends[1]);
   }
   if (pid == 0) {
+    setsid();
     // Rulers read and print nothing, so let go of the launcher's input and output: `$(pixtape)`
     // or a pipe then ends with the launching process. stderr stays for the toolkit's messages.
     int null = open("/dev/null", O_RDWR);
@@ -111,11 +131,29 @@ void Fork() {
   }
 }
 
-// Let the launching process go: the first ruler is on the display.
-static void ReportStarted() {
+static bool G_exposed = false; // the server has shown the first ruler and asked it to paint
+
+static int NoteExposed(void *event, void *ruler) {
+  const XEvent *e = static_cast<const XEvent *>(event);
+  if (e->type == Expose && e->xexpose.window == fl_xid(static_cast<Fl_Window *>(ruler)))
+    G_exposed = true;
+  return 0;
+}
+
+// Let the launching process go once the first ruler is on the screen: the window manager has
+// mapped it, and it has painted itself there. A script may take a screenshot right after.
+static void ReportStarted(Fl_Window &ruler) {
   if (G_ready_fd < 0)
     return;
-  Fl::flush();
+  Fl::add_system_handler(NoteExposed, &ruler);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + READY_WAIT;
+  for (std::chrono::duration<double> left = READY_WAIT;
+       !G_exposed && ruler.shown() && left.count() > 0; left = deadline - Clock::now())
+    Fl::wait(left.count());
+  Fl::remove_system_handler(NoteExposed);
+  Fl::flush(); // the painting the exposure asked for
+  XSync(fl_display, False);
   char byte = 1;
   send(G_ready_fd, &byte, 1, MSG_NOSIGNAL);
   close(G_ready_fd);
@@ -123,6 +161,7 @@ static void ReportStarted() {
 }
 
 int main(int argc, char **argv) {
+  OpenStandardStreams();
   for (int i = 1; i < argc; i++) {
     if (argv[i][0] == '-' && argv[i][1] == 'h') {
       fputs(G_help, stderr);
@@ -137,6 +176,6 @@ int main(int argc, char **argv) {
   int work_x, work_y, work_w, work_h;
   Fl::screen_work_area(work_x, work_y, work_w, work_h);
   RulerWindow ruler(work_w, HORIZ_THICKNESS, 1, 0);
-  ReportStarted();
+  ReportStarted(ruler);
   return Fl::run();
 }
