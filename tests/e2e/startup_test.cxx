@@ -4,9 +4,12 @@
 
 #include "XServer.h"
 
+#include <X11/keysym.h>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 static std::vector<std::string> Lines(const std::string &text) {
@@ -123,6 +126,57 @@ TEST(Detach, WithNoDisplayTheShellGetsAFailureAndTheToolkitsMessage) {
   PixtapeRun unreachable(nullptr, {}, ":9999");
   EXPECT_EQ(unreachable.launcher_status(), 1);
   EXPECT_NE(unreachable.Stderr().find(":9999"), std::string::npos) << unreachable.Stderr();
+}
+
+// Launchers that start programs with descriptors closed: some desktop shortcuts and daemons.
+class ClosedStreams : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ClosedStreams, TheShellStillGetsZeroBackOnceTheRulerIsUp) {
+  const std::vector<std::string> closing = {"sh", "-c", "exec \"$0\" \"$@\" " + GetParam()};
+  XServer x;
+  PixtapeRun run(&x, {}, nullptr, closing);
+  EXPECT_EQ(run.launcher_status(), 0);
+  EXPECT_NE(run.FirstRuler(), None);
+  EXPECT_TRUE(run.Running());
+  EXPECT_EQ(PixtapeRun(nullptr, {}, nullptr, closing).launcher_status(), 1) << "with no display";
+}
+
+INSTANTIATE_TEST_SUITE_P(Detach, ClosedStreams,
+                         ::testing::Values("<&- >&-", "2>&-", "<&- >&- 2>&-"));
+
+// A script may take a screenshot the moment pixtape returns, even while the window manager is busy
+// (held here for 0.6 s), and a ruler is only there once it is viewable and painted.
+TEST(Detach, TheShellGetsItsPromptBackOnceTheRulerIsOnTheScreen) {
+  XServer x(1280, 800, "openbox");
+  if (!x.skipped().empty())
+    GTEST_SKIP() << x.skipped();
+  x.HoldDesktop(true);
+  std::thread busy([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    x.HoldDesktop(false);
+  });
+  PixtapeRun run(&x);
+  // read once, on purpose: what a script sees right after the prompt comes back
+  const std::vector<Window> shown = x.Windows();
+  const bool painted = shown.size() == 1 && x.WaitPainted(shown[0], 0);
+  busy.join();
+  EXPECT_EQ(run.launcher_status(), 0);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(painted);
+}
+
+// Ctrl+C in a script that started pixtape signals the script's whole process group.
+TEST(Detach, RulersOutliveACtrlCMeantForTheScriptThatStartedThem) {
+  XServer x;
+  PixtapeRun run(&x, {}, nullptr, {"setsid", "sh", "-c", "\"$0\" \"$@\""});
+  ASSERT_EQ(run.launcher_status(), 0);
+  Window ruler = run.FirstRuler();
+  ASSERT_NE(ruler, None);
+  kill(-run.launcher_pid(), SIGINT);
+  ASSERT_TRUE(x.Focus(ruler));
+  x.Key(XK_minus); // handled only by a ruler process that the signal did not end
+  EXPECT_TRUE(x.WaitForGeometry(ruler, {0, 0, 1152, 53}));
+  EXPECT_TRUE(run.Running());
 }
 
 static void AskToClose(const XServer &x, Window w) {

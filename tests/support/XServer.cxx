@@ -471,6 +471,11 @@ void XServer::Kill() {
   }
 }
 
+void XServer::HoldDesktop(bool held) const {
+  if (session_ > 0)
+    kill(-session_, held ? SIGSTOP : SIGCONT);
+}
+
 std::vector<Window> XServer::TopLevel() const {
   Window root, parent, *children = nullptr;
   unsigned n = 0;
@@ -874,7 +879,7 @@ PixtapeRun::PixtapeRun(const XServer *server, const std::vector<std::string> &ar
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
-  pid_t launcher = fork();
+  pid_t launcher = launcher_ = fork();
   if (launcher == 0) {
     unsetenv("WAYLAND_DISPLAY");
     setenv("FLTK_BACKEND", "x11", 1);

@@ -118,6 +118,9 @@ public:
   int SpareKeyCode(unsigned long sym) const;
   bool NumLockOn() const;
   void Sync() const { XSync(dpy_, False); }
+  // Stops the desktop's processes (held true) or lets them go on, as a busy window manager is
+  // slow for a moment.
+  void HoldDesktop(bool held) const;
   // Ends the server at once, as a crash or a lost connection would; nothing else may be asked
   // of this object afterwards.
   void Kill();
@@ -160,6 +163,7 @@ public:
 
   // The launching process's exit status (128+N for signal N), -1 while it has not ended.
   int launcher_status() const { return launcher_status_; }
+  pid_t launcher_pid() const { return launcher_; }
   std::string Stderr() const;
   std::string Stdout(); // what has reached the pipe so far
   // Waits until no process holds the write end of stdout's pipe any more.
@@ -175,6 +179,7 @@ public:
 
 private:
   const XServer *server_;
+  pid_t launcher_ = -1;
   pid_t ruler_ = -1;
   int launcher_status_ = -1;
   int exit_status_ = -1;
