@@ -6,16 +6,21 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Drag state, shared by all rulers: a press on one ruler ends a drag begun on another.
 static bool G_dragging = false;
 static int G_drag_dx = 0; // window x minus pointer x at the left press
 static int G_drag_dy = 0; // window y minus pointer y at the left press
+// The ruler that took the last button press: FLTK counts a run of clicks wherever they land,
+// while each ruler counts its own.
+static const RulerWindow *G_pressed = nullptr;
 
 // A window manager that puts an X border of its own around a window takes the position a program
 // asks for as the border's outer corner (dwm, bspwm before 0.9.11), or as the corner of the
@@ -24,20 +29,81 @@ static int G_drag_dy = 0; // window y minus pointer y at the left press
 // width off.
 static bool G_outer_corner = true;
 
-// The monitor the pointer was on at the current event, or the main one when it was between
-// monitors. Read at every action: monitors come and go while rulers are up.
+// A monitor, as far as rulers go: where a ruler against its left or top edge lies, and the
+// longest a ruler gets on it.
 struct Monitor {
-  int x, y;           // its left and top edges
-  int work_w, work_h; // the size of its work area, the longest a ruler gets on it
+  int x, y;           // the left and top edges of its work area
+  int work_w, work_h; // the size of its work area
 };
 
-static Monitor PointerMonitor() {
-  const int n = Fl::screen_num(Fl::event_x_root(), Fl::event_y_root());
+// A list of 32-bit numbers on the root window; empty when the desktop publishes none.
+static std::vector<long> RootNumbers(const char *property) {
+  std::vector<long> numbers;
+  const Atom atom = XInternAtom(fl_display, property, True);
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char *data = nullptr;
+  if (atom != None &&
+      XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), atom, 0, 1024, False,
+                         XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32) {
+    const long *v = reinterpret_cast<const long *>(data); // as Xlib hands 32-bit items over
+    numbers.assign(v, v + n);
+  }
+  if (data)
+    XFree(data);
+  return numbers;
+}
+
+// The monitor at (px, py), or the main one when that point is between monitors. Read at every
+// action: monitors come and go, and panels with them, while rulers are up.
+static Monitor MonitorAt(int px, int py) {
+  const int n = Fl::screen_num(px, py);
   Monitor m;
-  int w, h, work_x, work_y;
-  Fl::screen_xywh(m.x, m.y, w, h, n);
-  Fl::screen_work_area(work_x, work_y, m.work_w, m.work_h, n);
+  int x, y, w, h;
+  Fl::screen_xywh(x, y, w, h, n);
+  if (Fl::screen_count() == 1) { // the desktop's work area, as FLTK reads it
+    int work_x, work_y;
+    Fl::screen_work_area(work_x, work_y, m.work_w, m.work_h, n);
+    m.x = x;
+    m.y = y;
+    return m;
+  }
+  // FLTK gives the whole monitor here. The desktop's work area for this monitor: the one it
+  // publishes per monitor (mutter), else its one work area (it spans the monitors) cut to this
+  // monitor; the whole monitor where they do not meet.
+  std::vector<long> desktop = RootNumbers("_NET_CURRENT_DESKTOP");
+  const long d = desktop.empty() ? 0 : desktop[0];
+  std::vector<long> areas = RootNumbers(("_GTK_WORKAREAS_D" + std::to_string(d)).c_str());
+  if (areas.empty()) {
+    std::vector<long> all = RootNumbers("_NET_WORKAREA"); // one per desktop
+    if (all.size() >= static_cast<size_t>(d + 1) * 4)
+      areas.assign(all.begin() + d * 4, all.begin() + d * 4 + 4);
+  }
+#if FL_API_VERSION >= 10400
+  const float scale = Fl::screen_scale(n); // the desktop counts screen pixels
+#else
+  const float scale = 1;
+#endif
+  m = {x, y, w, h};
+  long best = 0;
+  for (size_t i = 0; i + 3 < areas.size(); i += 4) {
+    const int ax = std::max(x, static_cast<int>(areas[i] / scale));
+    const int ay = std::max(y, static_cast<int>(areas[i + 1] / scale));
+    const int aw = std::min(x + w, static_cast<int>((areas[i] + areas[i + 2]) / scale)) - ax;
+    const int ah = std::min(y + h, static_cast<int>((areas[i + 1] + areas[i + 3]) / scale)) - ay;
+    if (aw > 0 && ah > 0 && static_cast<long>(aw) * ah > best) {
+      best = static_cast<long>(aw) * ah;
+      m = {ax, ay, aw, ah};
+    }
+  }
   return m;
+}
+
+// The monitor the pointer was on at the current event.
+static Monitor PointerMonitor() {
+  return MonitorAt(Fl::event_x_root(), Fl::event_y_root());
 }
 
 RulerWindow::RulerWindow(int X, int Y, int W, int H, int horizontal, int reversed)
@@ -52,7 +118,7 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
 
 // Show the new ruler: a copy at full length against the edge of the monitor under the pointer,
 // through the pointer; the first one as long as the monitor the pointer is on at start-up, where
-// the window system puts it (most put a new window on that monitor).
+// the window system puts it.
 void RulerWindow::Construct(int horizontal, int reversed) {
   static const bool watching = (Fl::add_system_handler(NoteConfigure, nullptr), true);
   (void)watching;
@@ -61,15 +127,24 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   // Not resizable: FLTK then tells the window manager that the ruler's size is fixed, renewed at
   // every resize the program makes, so no manager maximizes, tiles or keeps a minimum on it.
   border(0);
+  const bool copy = force_position();
+  int px = Fl::event_x_root(), py = Fl::event_y_root();
+  if (!copy) // no event yet: the monitor pixtape is started on
+    Fl::get_mouse(px, py);
+  const Monitor m = MonitorAt(px, py);
+  horiz_len = m.work_w;
+  vert_len = m.work_h;
+  if (!copy) { // shown at its size, and with several monitors at its monitor's corner
+    size(horizontal ? horiz_len : VERT_THICKNESS, horizontal ? HORIZ_THICKNESS : vert_len);
+    if (Fl::screen_count() > 1) {
+      x(m.x);
+      y(m.y);
+    }
+  }
   show();
-  if (force_position()) { // a copy: as long as the monitor it is made on
-    const Monitor m = PointerMonitor();
-    horiz_len = m.work_w;
-    vert_len = m.work_h;
+  if (copy) {
     SetOrientation(horizontal);
-  } else { // the first ruler: as long as the monitor the pointer is on, left where it was shown
-    int work_x, work_y;
-    Fl::screen_work_area(work_x, work_y, horiz_len, vert_len);
+  } else { // left where it was shown: asked for, not forced, so a window manager may place it
     SetOrientation(horizontal, x(), y());
     placed = false; // until it is moved, it is where the window manager puts it
   }
@@ -98,6 +173,7 @@ void RulerWindow::SetOrientation(int horizontal, int x, int y) {
 // resize() asks for a position that a bordering window manager may take as the border's.
 void RulerWindow::Place(int X, int Y, int W, int H) {
   placed = true;
+  landed = false;
   placed_x = X;
   placed_y = Y;
   resized_again = false;
@@ -144,10 +220,11 @@ void RulerWindow::Landed(int X, int Y, int W, int H, int border) {
 
 // Every configure event the server sends a ruler says where its pixels are, how large they are and
 // what border it has now; it reaches here before FLTK updates x(), y(), w() and h() from it.
-// Synthetic events from window managers are left out: they are told what to put there.
+// A window manager's synthetic event, which a reparenting manager sends after moving its frame,
+// tells only where the ruler is: it is told what to put there.
 int RulerWindow::NoteConfigure(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
-  if (e->type != ConfigureNotify || e->xconfigure.send_event)
+  if (e->type != ConfigureNotify)
     return 0;
   if (RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xconfigure.window))) {
 #if FL_API_VERSION >= 10400
@@ -158,8 +235,12 @@ int RulerWindow::NoteConfigure(void *event, void *) {
     // a bordered window's parent is the root, where its border's corner is at (x, y)
     const XConfigureEvent &c = e->xconfigure;
     auto units = [scale](int px) { return static_cast<int>(px / scale + (px < 0 ? -0.5f : 0.5f)); };
-    r->Landed(units(c.x + c.border_width), units(c.y + c.border_width), units(c.width),
-              units(c.height), units(c.border_width));
+    const int X = units(c.x + c.border_width), Y = units(c.y + c.border_width);
+    r->Locate(); // a move the window manager made before this report
+    if (r->placed && X == r->placed_x && Y == r->placed_y)
+      r->landed = true;
+    if (!c.send_event)
+      r->Landed(X, Y, units(c.width), units(c.height), units(c.border_width));
   }
   return 0;
 }
@@ -281,8 +362,9 @@ int RulerWindow::Grown(int len, int limit) {
 }
 
 int RulerWindow::Shrunk(int len) {
-  // 167 is the smallest length whose nine tenths is still at least MIN_LEN
-  return len < 167 ? MIN_LEN : len * 9 / 10;
+  if (len <= MIN_LEN) // cut shorter by a small monitor: shortening never lengthens
+    return len;
+  return std::max(MIN_LEN, len * 9 / 10);
 }
 
 // The key a key press binds by. FLTK's key symbol is what the key types unshifted in the first
@@ -311,9 +393,16 @@ int RulerWindow::handle(int event) {
   int ret = Fl_Double_Window::handle(event);
   switch (event) {
     case FL_PUSH:
-    case FL_KEYDOWN:
+      if (G_pressed != this) // a run of clicks begun on another ruler: a single click here
+        Fl::event_clicks(0);
+      G_pressed = this;
       G_dragging = false;
-      Bind(event == FL_KEYDOWN ? PressedKey() : Fl::event_key());
+      Bind(Fl::event_key());
+      return 1;
+    case FL_KEYDOWN:
+      // a key that does nothing (Shift, Caps Lock, any unbound key) leaves a drag going
+      if (Bind(PressedKey()))
+        G_dragging = false;
       return 1;
     case FL_RELEASE:
       // FLTK 1.3 can hold back the last motion of a fast drag; the release is where it ended
@@ -338,8 +427,8 @@ void RulerWindow::FollowPointer() {
   redraw();
 }
 
-// Act on a key or button press.
-void RulerWindow::Bind(int key) {
+// Act on a key or button press; false for one that is bound to nothing.
+bool RulerWindow::Bind(int key) {
   switch (key) {
     case '+': // lengthen by a ninth, up to the monitor under the pointer
     case '=':
@@ -373,12 +462,16 @@ void RulerWindow::Bind(int key) {
       break;
     case 'w': // Ctrl+W, Ctrl+X: close this ruler
     case 'x':
-      if (Fl::event_state() & FL_CTRL)
-        hide();
+      if (!(Fl::event_state() & FL_CTRL))
+        return false;
+      hide();
       break;
     case 'q': // quit every ruler, whatever the modifiers
       exit(1);
+    default:
+      return false;
   }
+  return true;
 }
 
 // A left press: the click action its place in a run of clicks calls for, then a drag anchor.
@@ -408,14 +501,24 @@ void RulerWindow::LeftPress() {
 
 // Give the ruler a new length in its present orientation, in place.
 void RulerWindow::SetLength(int len) {
-  // where the program put it, rather than FLTK's record, which takes each place a window manager
-  // reports on the way (bspwm 0.9.12 moves a ruler by its border for a moment)
-  const int X = placed ? placed_x : x(), Y = placed ? placed_y : y();
+  Locate();
   if (horizontal) {
     horiz_len = len;
-    Place(X, Y, len, HORIZ_THICKNESS);
+    Place(placed_x, placed_y, len, HORIZ_THICKNESS);
   } else {
     vert_len = len;
-    Place(X, Y, VERT_THICKNESS, len);
+    Place(placed_x, placed_y, VERT_THICKNESS, len);
+  }
+}
+
+// Take the place a window manager has moved the ruler to since the program placed it (an Alt+drag,
+// a keyboard move, its own placement of the first ruler), as FLTK's x() and y() have it from the
+// last report. Until the server has shown the ruler where the program last put it, a report
+// elsewhere is a state on the way there, not a move: a manager that sizes a copy before it moves
+// it, a drag's earlier step, a ruler that bspwm 0.9.12 moved by its border and Landed put back.
+void RulerWindow::Locate() {
+  if (!placed || landed) {
+    placed_x = x();
+    placed_y = y();
   }
 }

@@ -55,7 +55,7 @@ public:
   // The length one lengthening step gives: never more than limit (the monitor) and never less
   // than len.
   static int Grown(int len, int limit);
-  // The length one shortening step gives, never less than MIN_LEN.
+  // The length one shortening step gives: never less than MIN_LEN, and never more than len.
   static int Shrunk(int len);
 
   int horizontal = 1; // 1: along x; 0: along y
@@ -68,10 +68,11 @@ protected:
 
 private:
   void Construct(int horizontal, int reversed);
-  void Bind(int key);
+  bool Bind(int key);
   void LeftPress();
   void FollowPointer();
   void SetLength(int len);
+  void Locate();
   void Place(int X, int Y, int W, int H);
   void Landed(int X, int Y, int W, int H, int border);
   static int NoteConfigure(void *event, void *);
@@ -79,8 +80,9 @@ private:
   int x_border = 0; // the X border a window manager has put around the window, in FLTK's units
   bool outer_corner = true; // whether a window manager's border is asked for (see Place)
   bool placed = false;      // by the program, rather than left where the window manager put it
-  int placed_x = 0;         // where the program last put the ruler's pixels
+  int placed_x = 0;         // where the ruler's pixels are: put by the program, or moved since
   int placed_y = 0;
+  bool landed = false;        // since then, the server has shown it there
   bool resized_again = false; // since then, asked once more for a size the window manager changed
 };
 

@@ -171,11 +171,8 @@ int main(int argc, char **argv) {
   Fork(); // before any FLTK call: only the ruler process opens the display
   // WM_CLASS "pixtape", "Pixtape" on every ruler, for window-manager rules and task switchers
   Fl_Window::default_xclass("pixtape");
-  // as wide as the monitor the pointer is on: the one pixtape was started on, where most window
-  // managers put a new window
-  int work_x, work_y, work_w, work_h;
-  Fl::screen_work_area(work_x, work_y, work_w, work_h);
-  RulerWindow ruler(work_w, HORIZ_THICKNESS, 1, 0);
+  // made as wide as the monitor the pointer is on: the one pixtape was started on
+  RulerWindow ruler(Fl::w(), HORIZ_THICKNESS, 1, 0);
   ReportStarted(ruler);
   return Fl::run();
 }
