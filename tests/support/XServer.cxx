@@ -702,6 +702,20 @@ void XServer::Button(unsigned button, bool down) const {
 void XServer::Click(unsigned button) const {
   Button(button, true);
   Button(button, false);
+  if (!managed())
+    return;
+  // A window manager that takes a click on a window first (to focus or raise it) holds the
+  // pointer until it hands the press on; meanwhile a motion moves the pointer, and the release
+  // reaches the window where the pointer has gone. A person's hand is slower than that: the next
+  // move waits until no grab holds the pointer.
+  WaitFor([&] {
+    if (XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, 0, GrabModeAsync, GrabModeAsync, None,
+                     None, CurrentTime) != GrabSuccess)
+      return false;
+    XUngrabPointer(dpy_, CurrentTime);
+    XSync(dpy_, False);
+    return true;
+  });
 }
 
 void XServer::KeyCodeTap(int keycode, const std::vector<unsigned long> &mods) const {
