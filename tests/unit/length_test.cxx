@@ -20,11 +20,11 @@ TEST(LengthSteps, GrowingStopsAtTheScreenAndNeverShortens) {
   EXPECT_EQ(RulerWindow::Grown(1727, 1920), 1918);
 }
 
-TEST(LengthSteps, ShrinkingTakesATenthButNeverGoesBelow150) {
+TEST(LengthSteps, ShrinkingTakesATenthButNeverGoesBelow150NorLengthens) {
   struct {
     int from, to;
   } cases[] = {{184, 165}, {165, 150}, {166, 150},   {167, 150},  {168, 151},
-               {150, 150}, {100, 150}, {1920, 1728}, {1280, 1152}};
+               {150, 150}, {120, 120}, {1920, 1728}, {1280, 1152}};
   for (auto c : cases)
     EXPECT_EQ(RulerWindow::Shrunk(c.from), c.to) << c.from;
 }

@@ -20,6 +20,9 @@ TEST_F(Clicks, EachCountInARunHasItsOwnAction) {
     PointerAt(300, 20);
     RulerWindow *r = Ruler(300, 20, 1, 1, 1, 0);
     Fl::e_keysym = FL_Button + FL_LEFT_MOUSE; // what FLTK records for a left press
+    Fl::event_clicks(0);                      // the run began on this ruler
+    r->handle(FL_PUSH);
+    r->handle(FL_RELEASE);
     Fl::event_clicks(c.clicks);
     EXPECT_EQ(r->handle(FL_PUSH), 1);
     EXPECT_EQ(r->horizontal, c.horizontal) << c.clicks << " clicks";
