@@ -221,9 +221,16 @@ void RulerWindow::Landed(int X, int Y, int W, int H, int border) {
 // Every configure event the server sends a ruler says where its pixels are, how large they are and
 // what border it has now; it reaches here before FLTK updates x(), y(), w() and h() from it.
 // A window manager's synthetic event, which a reparenting manager sends after moving its frame,
-// tells only where the ruler is: it is told what to put there.
+// tells only where the ruler is: it is told what to put there. Around a bordered window, managers
+// differ on which corner it names, so there only the server's own events count; inside a frame,
+// only the manager's, since the server's give a place in the frame.
 int RulerWindow::NoteConfigure(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
+  if (e->type == ReparentNotify) {
+    if (RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xreparent.window)))
+      r->framed = e->xreparent.parent != RootWindow(fl_display, fl_screen);
+    return 0;
+  }
   if (e->type != ConfigureNotify)
     return 0;
   if (RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xconfigure.window))) {
@@ -236,13 +243,30 @@ int RulerWindow::NoteConfigure(void *event, void *) {
     const XConfigureEvent &c = e->xconfigure;
     auto units = [scale](int px) { return static_cast<int>(px / scale + (px < 0 ? -0.5f : 0.5f)); };
     const int X = units(c.x + c.border_width), Y = units(c.y + c.border_width);
-    r->Locate(); // a move the window manager made before this report
-    if (r->placed && X == r->placed_x && Y == r->placed_y)
-      r->landed = true;
+    if (c.send_event ? c.border_width == 0 && r->x_border == 0 : !r->framed)
+      r->Seen(X, Y);
     if (!c.send_event)
       r->Landed(X, Y, units(c.width), units(c.height), units(c.border_width));
   }
   return 0;
+}
+
+// The ruler's pixels are at (X, Y) on the screen. Once the server has shown the ruler where the
+// program put it, a report elsewhere is the window manager's move (an Alt+drag, a keyboard move),
+// which the ruler keeps; but for a slip of exactly the border's width down and right or up and
+// left, which is a manager taking the program's position for the border's corner for a moment
+// (bspwm 0.9.12 laying its windows out again), put back by the manager or by Landed. Until then,
+// a report elsewhere is a state on the way: a copy sized before it is moved, a drag's earlier step.
+void RulerWindow::Seen(int X, int Y) {
+  if (!placed)
+    return;
+  const int dx = X - placed_x, dy = Y - placed_y;
+  if (dx == 0 && dy == 0) {
+    landed = true;
+  } else if (landed && !(dx == dy && (dx == x_border || dx == -x_border))) {
+    placed_x = X;
+    placed_y = Y;
+  }
 }
 
 // What a ruler's picture depends on: two rulers that agree on these show the same pixels.
@@ -499,26 +523,16 @@ void RulerWindow::LeftPress() {
   G_dragging = true;
 }
 
-// Give the ruler a new length in its present orientation, in place.
+// Give the ruler a new length in its present orientation, in place: where the program put it or
+// the window manager moved it since, rather than FLTK's record, which takes each place a manager
+// reports on the way.
 void RulerWindow::SetLength(int len) {
-  Locate();
+  const int X = placed ? placed_x : x(), Y = placed ? placed_y : y();
   if (horizontal) {
     horiz_len = len;
-    Place(placed_x, placed_y, len, HORIZ_THICKNESS);
+    Place(X, Y, len, HORIZ_THICKNESS);
   } else {
     vert_len = len;
-    Place(placed_x, placed_y, VERT_THICKNESS, len);
-  }
-}
-
-// Take the place a window manager has moved the ruler to since the program placed it (an Alt+drag,
-// a keyboard move, its own placement of the first ruler), as FLTK's x() and y() have it from the
-// last report. Until the server has shown the ruler where the program last put it, a report
-// elsewhere is a state on the way there, not a move: a manager that sizes a copy before it moves
-// it, a drag's earlier step, a ruler that bspwm 0.9.12 moved by its border and Landed put back.
-void RulerWindow::Locate() {
-  if (!placed || landed) {
-    placed_x = x();
-    placed_y = y();
+    Place(X, Y, VERT_THICKNESS, len);
   }
 }

@@ -72,12 +72,13 @@ private:
   void LeftPress();
   void FollowPointer();
   void SetLength(int len);
-  void Locate();
   void Place(int X, int Y, int W, int H);
+  void Seen(int X, int Y);
   void Landed(int X, int Y, int W, int H, int border);
   static int NoteConfigure(void *event, void *);
 
-  int x_border = 0; // the X border a window manager has put around the window, in FLTK's units
+  int x_border = 0;    // the X border a window manager has put around the window, in FLTK's units
+  bool framed = false; // in a window manager's frame, rather than a child of the root
   bool outer_corner = true; // whether a window manager's border is asked for (see Place)
   bool placed = false;      // by the program, rather than left where the window manager put it
   int placed_x = 0;         // where the ruler's pixels are: put by the program, or moved since
