@@ -702,7 +702,7 @@ void XServer::Button(unsigned button, bool down) const {
 void XServer::Click(unsigned button) const {
   Button(button, true);
   Button(button, false);
-  if (!managed())
+  if (!managed() || IsWayland(desktop_)) // a compositor never sees XTEST's clicks
     return;
   // A window manager that takes a click on a window first (to focus or raise it) holds the
   // pointer until it hands the press on; meanwhile a motion moves the pointer, and the release
