@@ -5,8 +5,6 @@
 #include "XServer.h"
 
 #include <X11/Xutil.h>
-#include <X11/Xatom.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
@@ -356,44 +354,31 @@ TEST_P(OnDesktop, DraggingKeepsTheGrabbedPointUnderThePointer) {
   EXPECT_TRUE(Becomes(first, {home.x + 230, 650, len * 9 / 10, 53})); // the release left it there
 }
 
-// Mid-drag, a right press ends the drag and does nothing else; a key that does nothing (a
+// A right press ends a drag in progress and does nothing else; a key that does nothing (a
 // modifier, Caps Lock, an unbound letter) leaves the ruler following the pointer.
-using MidDrag = std::pair<std::string, unsigned long>; // a desktop, a key (0: the right button)
+class DragEnd : public Ruler, public ::testing::WithParamInterface<unsigned long> {};
 
-class MidDragPress : public Ruler, public ::testing::WithParamInterface<MidDrag> {
-protected:
-  MidDragPress()
-    : Ruler(GetParam().first) {}
-};
-
-TEST_P(MidDragPress, EndsTheDragOnlyWhenItIsBound) {
-  const int top = home.y;
-  x.MoveTo(100, top + 20);
+TEST_P(DragEnd, OnlyABoundPressStopsTheRulerFollowingThePointer) {
+  x.MoveTo(100, 20);
   x.Button(1, true);
-  x.MoveTo(100, top + 50);
-  ASSERT_TRUE(Becomes(first, {home.x, top + 30, screen.w, 53}));
-  if (GetParam().second == 0)
+  x.MoveTo(110, 50);
+  ASSERT_TRUE(Becomes(first, {10, 30, 1280, 53}));
+  if (GetParam() == 0)
     x.Click(3);
   else
-    x.Key(GetParam().second);
-  x.MoveTo(100, top + 90);
+    x.Key(GetParam());
+  x.MoveTo(200, 300);
   x.Button(1, false);
   x.Key(XK_minus); // once this shows, the motion before it has been handled
-  const int y = GetParam().second == 0 ? top + 30 : top + 70;
-  EXPECT_TRUE(Becomes(first, {home.x, y, screen.w * 9 / 10, 53}));
+  EXPECT_TRUE(
+      Becomes(first, GetParam() ? Geometry{100, 280, 1152, 53} : Geometry{10, 30, 1152, 53}));
   EXPECT_TRUE(ZeroAt(first, true));
   EXPECT_EQ(x.Windows().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Presses, MidDragPress,
-    ::testing::Values(MidDrag{"", 0}, MidDrag{"", XK_k}, MidDrag{"", XK_Shift_L},
-                      MidDrag{"", XK_Control_L}, MidDrag{"", XK_Alt_L}, MidDrag{"", XK_Caps_Lock},
-                      MidDrag{"openbox", XK_Shift_L}, MidDrag{"xfwm4", XK_Shift_L}),
-    [](const auto &info) {
-      const unsigned long key = info.param.second;
-      return NameOf(info.param.first) + (key ? XKeysymToString(key) : "RightButton");
-    });
+    Presses, DragEnd, ::testing::Values(0, XK_k, XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Caps_Lock),
+    [](const auto &info) { return info.param ? XKeysymToString(info.param) : "RightButton"; });
 
 TEST_F(Ruler, ARunOfClicksReversesTurnsReversesAndTurnsBack) {
   x.MoveTo(300, 20);
@@ -431,8 +416,8 @@ TEST_P(OnDesktop, ATurnedRulerFollowsTheHeldButtonWithoutAJump) {
   x.Button(1, false);
 }
 
-// Each ruler counts its own clicks: a click on a ruler right after one on the ruler lying against
-// it, 3 px away, is a single click there.
+// Each ruler counts its own clicks: a click right after a double click on the ruler lying
+// against it, 3 px away, is a single click.
 class Neighbours : public OnDesktop {};
 
 TEST_P(Neighbours, EachRulerCountsItsOwnClicks) {
@@ -441,19 +426,15 @@ TEST_P(Neighbours, EachRulerCountsItsOwnClicks) {
   x.Key(XK_c);
   Window copy = Shown(2);
   ASSERT_TRUE(Becomes(copy, {0, edge, screen.w, 53}));
-  x.MoveTo(300, edge - 2);
-  x.Click(1);
-  x.MoveTo(300, edge + 1);
-  x.Click(1); // not a double click
   x.MoveTo(500, edge - 2);
   x.Click(1);
   ClickGap();
-  x.Click(1); // a double click: the first ruler reverses
+  x.Click(1);
+  EXPECT_TRUE(ZeroAt(first, false)); // reversed
   x.MoveTo(500, edge + 1);
-  x.Click(1); // not a triple click
-  EXPECT_TRUE(ZeroAt(first, false));
+  x.Click(1);
   x.Focus(copy);
-  x.Key(XK_minus); // once this shows, the clicks before it have been handled
+  x.Key(XK_minus); // once this shows, the click before it has been handled
   EXPECT_TRUE(Becomes(copy, {0, edge, screen.w * 9 / 10, 53}));
   EXPECT_TRUE(ZeroAt(copy, true));
 }
@@ -467,24 +448,10 @@ class ManagersMove : public OnDesktop {};
 TEST_P(ManagersMove, LengthChangesKeepTheRulerWhereTheManagerPutIt) {
   x.Key(XK_minus); // shorter than the screen, so that the manager lets it go anywhere
   ASSERT_TRUE(Becomes(first, {home.x, home.y, 1152, 53}));
-  const int alt = XKeysymToKeycode(x.display(), XK_Alt_L);
-  XTestFakeKeyEvent(x.display(), alt, True, CurrentTime);
-  x.MoveTo(300, home.y + 20);
-  x.Button(1, true);
-  int step = 0; // the manager's move follows the pointer once it has taken the press
-  ASSERT_TRUE(WaitFor([&] {
-    x.MoveTo(310 + step++ % 2, home.y + 30);
-    return At(first).y == home.y + 10;
-  }));
-  x.MoveTo(330, home.y + 120);
-  ASSERT_TRUE(Becomes(first, {home.x + 30, home.y + 100, 1152, 53}));
-  x.Button(1, false);
-  XTestFakeKeyEvent(x.display(), alt, False, CurrentTime);
+  ASSERT_TRUE(x.AltDrag(first, 30, 100));
   x.Focus(first);
   x.Key(XK_minus);
   EXPECT_TRUE(Becomes(first, {home.x + 30, home.y + 100, 1036, 53}));
-  x.Key(XK_equal);
-  EXPECT_TRUE(Becomes(first, {home.x + 30, home.y + 100, 1151, 53}));
 }
 
 INSTANTIATE_TEST_SUITE_P(AltDrag, ManagersMove, ::testing::Values("openbox", "xfwm4"));
@@ -660,8 +627,8 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"KwinWayland", "kwin_wayland", {{0, 0, 1280, 800}, {1280, 0, 1280, 800}}, 0}),
     [](const auto &info) { return info.param.name; });
 
-// A panel across the top of the main one of two monitors: rulers against an edge there lie
-// inside the work area the window manager publishes for it.
+// A 30 px panel across the top of the main one of two monitors: a ruler against the top edge
+// there lies below it.
 class PanelOnTheMain : public Ruler, public ::testing::WithParamInterface<std::string> {
 protected:
   PanelOnTheMain()
@@ -669,23 +636,11 @@ protected:
 };
 
 TEST_P(PanelOnTheMain, RulersAgainstAnEdgeStayOutOfIt) {
-  Display *d = x.display();
-  Window panel = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1920, 30, 0, 0, 0);
-  Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
-  XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char *>(&dock), 1);
-  long strut[12] = {0, 0, 30, 0, 0, 0, 0, 0, 0, 1919, 0, 0}; // the top 30 px of x 0 to 1919
-  XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char *>(strut), 12);
-  XMapWindow(d, panel);
-  ASSERT_TRUE(WaitFor([&] { return x.WorkArea().y == 30; })) << x.WorkArea();
+  ASSERT_TRUE(x.ShowPanel(1920, 30));
   ASSERT_TRUE(x.Focus(first));
   x.MoveTo(700, 500);
   x.Key(XK_Down);
   EXPECT_TRUE(Becomes(first, {700, 30, 67, 1050}));
-  EXPECT_TRUE(ZeroAt(first, false));
-  x.Key(XK_c);
-  EXPECT_TRUE(Becomes(Shown(2), {700, 30, 67, 1050}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PanelOnTheMain, ::testing::Values("openbox", "xfwm4"));

@@ -471,6 +471,42 @@ void XServer::Kill() {
   }
 }
 
+bool XServer::AltDrag(Window w, int dx, int dy) const {
+  const Geometry from = GeometryOf(w);
+  int px, py;
+  VisiblePoint(w, &px, &py);
+  const KeyCode alt = XKeysymToKeycode(dpy_, XK_Alt_L);
+  XTestFakeKeyEvent(dpy_, alt, True, CurrentTime);
+  MoveTo(px, py);
+  Button(1, true);
+  // the manager's move follows the pointer once it has taken the press and the pointer has
+  // passed its drag threshold
+  int step = 0;
+  bool moved = WaitFor([&] {
+    MoveTo(px + 10 + step++ % 2, py + 10);
+    return GeometryOf(w).y == from.y + 10;
+  });
+  MoveTo(px + dx, py + dy);
+  moved = moved && WaitForGeometry(w, {from.x + dx, from.y + dy, from.w, from.h});
+  Button(1, false);
+  XTestFakeKeyEvent(dpy_, alt, False, CurrentTime);
+  XSync(dpy_, False);
+  return moved;
+}
+
+bool XServer::ShowPanel(int width, int height) const {
+  Window panel = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, width, height, 0, 0, 0);
+  Atom dock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char *>(&dock), 1);
+  long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0}; // the top, x 0 to width-1
+  XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char *>(strut), 12);
+  XMapWindow(dpy_, panel);
+  XSync(dpy_, False);
+  return WaitFor([&] { return WorkArea().y == height; });
+}
+
 void XServer::HoldDesktop(bool held) const {
   if (session_ > 0)
     kill(-session_, held ? SIGSTOP : SIGCONT);

@@ -118,6 +118,12 @@ public:
   int SpareKeyCode(unsigned long sym) const;
   bool NumLockOn() const;
   void Sync() const { XSync(dpy_, False); }
+  // Moves w by (dx, dy) the window manager's way, an Alt+drag, and waits until it has; false if
+  // it did not move there.
+  bool AltDrag(Window w, int dx, int dy) const;
+  // Shows a panel across the top of the main monitor, width by height, that reserves its place
+  // (_NET_WM_STRUT_PARTIAL), and waits until the window manager's work area leaves it out.
+  bool ShowPanel(int width, int height) const;
   // Stops the desktop's processes (held true) or lets them go on, as a busy window manager is
   // slow for a moment.
   void HoldDesktop(bool held) const;
