@@ -178,6 +178,8 @@ static double MedianFirstPaint(RulerWindow *r, int n) {
     r->reversed ^= 1;
     (r->horizontal ? r->horiz_len : r->vert_len)--;
     r->SetOrientation(r->horizontal, r->x(), r->y());
+    XSync(fl_display, False);
+    Fl::check(); // the server's report of the new size, which FLTK's record follows
     Fl::flush();
     XSync(fl_display, False);
     ms.push_back(Ms(start));

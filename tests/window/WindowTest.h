@@ -42,12 +42,15 @@ protected:
     rulers.emplace_back(new RulerWindow(X, Y, W, H, horizontal, reversed));
     return rulers.back().get();
   }
-  // What the server shows for the ruler, once FLTK has sent it everything.
+  // What the server shows for the ruler, once FLTK has sent it everything and taken in what the
+  // server reports of it.
   Geometry OnScreen(RulerWindow *r) {
-    Fl::flush();
     Window w = fl_xid(r);
-    Geometry want{r->x(), r->y(), r->w(), r->h()};
-    server->WaitForGeometry(w, want);
+    XSync(fl_display, False); // the server has carried out every request of the ruler's
+    WaitFor([&] {
+      Fl::check();
+      return server->GeometryOf(w) == Geometry{r->x(), r->y(), r->w(), r->h()};
+    });
     return server->GeometryOf(w);
   }
 
@@ -63,11 +66,14 @@ protected:
   XServer::Image Painted(Fl_Window *r) {
     Window w = fl_xid(r);
     auto px = [](int units) { return static_cast<int>(units * Scale() + 0.5f); };
-    Geometry want{px(r->x()), px(r->y()), px(r->w()), px(r->h())};
+    Geometry want{};
     Fl::flush(); // paints what waits for no expose, so no earlier painting is mistaken for it
     XSync(fl_display, False);
     bool ok = WaitFor([&] {
-      Fl::check();
+      Fl::check(); // FLTK's record of the window follows what the server reports,
+      Fl::flush(); // and the ruler paints what that asks for
+      XSync(fl_display, False);
+      want = {px(r->x()), px(r->y()), px(r->w()), px(r->h())};
       return server->GeometryOf(w) == want && server->WaitPainted(w, 0);
     });
     EXPECT_TRUE(ok) << "ruler not painted at " << want;

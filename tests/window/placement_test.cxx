@@ -5,9 +5,9 @@
 
 XServer *WindowTest::server = nullptr;
 
-using Placement = WindowTest;
+using RulerPlacement = WindowTest;
 
-TEST_F(Placement, ACopyLiesAgainstTheScreenEdgeThroughThePointerAtFullLength) {
+TEST_F(RulerPlacement, ACopyLiesAgainstTheScreenEdgeThroughThePointerAtFullLength) {
   PointerAt(500, 300);
   RulerWindow *h = Ruler(500, 300, 1, 1, 1, 1);
   EXPECT_EQ(OnScreen(h), (Geometry{0, 300, 1280, 53}));
@@ -19,7 +19,7 @@ TEST_F(Placement, ACopyLiesAgainstTheScreenEdgeThroughThePointerAtFullLength) {
   EXPECT_EQ(v->vert_len, 800);
 }
 
-TEST_F(Placement, OnlyMinusOneSelectsTheDefaultPosition) {
+TEST_F(RulerPlacement, OnlyMinusOneSelectsTheDefaultPosition) {
   PointerAt(500, 300);
   RulerWindow *r = Ruler(500, 300, 1, 1, 1, 0);
   struct {
@@ -38,7 +38,7 @@ TEST_F(Placement, OnlyMinusOneSelectsTheDefaultPosition) {
   }
 }
 
-TEST_F(Placement, TurningLeavesTheDirectionAlone) {
+TEST_F(RulerPlacement, TurningLeavesTheDirectionAlone) {
   PointerAt(10, 10);
   RulerWindow *r = Ruler(10, 10, 1, 1, 1, 1);
   r->SetOrientation(0);
@@ -48,7 +48,7 @@ TEST_F(Placement, TurningLeavesTheDirectionAlone) {
   EXPECT_EQ(r->reversed, 0);
 }
 
-TEST_F(Placement, EachOrientationKeepsItsOwnLength) {
+TEST_F(RulerPlacement, EachOrientationKeepsItsOwnLength) {
   PointerAt(200, 100);
   RulerWindow *r = Ruler(200, 100, 1, 1, 1, 0);
   r->horiz_len = 400; // as shortening leaves it
@@ -59,7 +59,7 @@ TEST_F(Placement, EachOrientationKeepsItsOwnLength) {
   EXPECT_EQ(OnScreen(r), (Geometry{0, 250, 400, 53}));
 }
 
-TEST_F(Placement, TheFirstRulerIsShownWhereItAsksToBeWithoutAMove) {
+TEST_F(RulerPlacement, TheFirstRulerIsShownWhereItAsksToBeWithoutAMove) {
   PointerAt(0, 0); // no event has been handled yet at start-up
   Display *dpy = server->display();
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
@@ -84,7 +84,7 @@ TEST_F(Placement, TheFirstRulerIsShownWhereItAsksToBeWithoutAMove) {
 }
 
 // The window manager is told every size the program gives a ruler as its only size.
-TEST_F(Placement, TheWindowManagerSeesEverySizeAsFixed) {
+TEST_F(RulerPlacement, TheWindowManagerSeesEverySizeAsFixed) {
   PointerAt(200, 100);
   RulerWindow *r = Ruler(200, 100, 1, 1, 1, 0); // shown at 1 by 1, then sized
   auto fixed = [&]() {

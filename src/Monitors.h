@@ -1,0 +1,29 @@
+// Monitors: the monitor under the pointer, and the part of it that the desktop's panels leave.
+// See LICENSE file for copyright and license details.
+#ifndef PIXTAPE_MONITORS_H
+#define PIXTAPE_MONITORS_H
+
+#include "Pixels.h"
+
+#include <vector>
+
+// A panel's reservation along the edges of the whole screen, as _NET_WM_STRUT_PARTIAL gives it:
+// how far in from the left, right, top and bottom edges, and from where to where along each.
+struct Strut {
+  long left, right, top, bottom;
+  long left_y0, left_y1, right_y0, right_y1, top_x0, top_x1, bottom_x0, bottom_x1;
+};
+
+// The monitor that (x, y) is on, or the nearest one where it is between monitors.
+size_t NearestMonitor(const std::vector<Rect> &monitors, int x, int y);
+// The part of monitor that the struts of panels on a screen w by h leave, as window managers work
+// out where they maximize a window.
+Rect FreeArea(Rect monitor, int screen_w, int screen_h, const std::vector<Strut> &struts);
+// Of the desktop's work areas, the part that overlaps monitor most; monitor where none does.
+Rect LargestOverlap(Rect monitor, const std::vector<Rect> &areas);
+
+// The work area of the monitor at (x, y), in FLTK's units: the monitor less the panels on it. Read
+// at every action: monitors come and go, and panels with them, while rulers are up.
+Rect WorkAreaAt(int x, int y);
+
+#endif

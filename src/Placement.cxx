@@ -1,0 +1,77 @@
+// Placement: where a ruler is, judged from what the program asked for and what the server shows.
+// See LICENSE file for copyright and license details.
+#include "Placement.h"
+
+Placement::Placement(Rect shown, bool outer_corner)
+  : intent_(shown)
+  , serial_(0)
+  , landed_(true)
+  , from_x_(shown.x)
+  , from_y_(shown.y)
+  , border_(0)
+  , outer_corner_(outer_corner)
+  , placing_(true)
+  , retries_(0) {}
+
+std::optional<Rect> Placement::Ask(Rect want, unsigned long serial) {
+  placing_ = false;
+  // Once: a window manager with a minimum size of its own (sway) is not asked for ever.
+  retries_ = 1;
+  if (landed_ && want == intent_)
+    return {};
+  const int from_x = intent_.x, from_y = intent_.y;
+  intent_ = want;
+  return Again(from_x, from_y, serial);
+}
+
+std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long serial) {
+  serial_ = serial;
+  landed_ = false;
+  from_x_ = from_x;
+  from_y_ = from_y;
+  const int shift = outer_corner_ ? border_ : 0;
+  return Rect{intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
+}
+
+// A report that answers the last request shows the ruler where it was asked for, or on the way
+// there (xfwm4 sizes a copy at the pointer before it moves it; a window manager answers a drag's
+// earlier step after the next one was asked for), or with a size that labwc gives a window before
+// it has read its size hints. Once the ruler has been where it was asked for, a report elsewhere
+// is the window manager's own move (an Alt+drag, a keyboard move), which the ruler keeps, but for
+// a slip of a border's width down and right or up and left: bspwm 0.9.12 takes the position for
+// the border's corner for a moment while it lays its windows out again.
+std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
+  if (Stale(r.serial))
+    return {};
+  const bool new_border = r.border != border_;
+  border_ = r.border;
+  if (placing_) {
+    intent_.x = r.at.x;
+    intent_.y = r.at.y;
+    return {};
+  }
+  // A window manager started, restarted or given a new window puts a border around it, or takes
+  // it away, and the pixels move by its width: no move of the user's.
+  if (new_border)
+    return Again(r.at.x, r.at.y, serial);
+  const int dx = r.at.x - intent_.x, dy = r.at.y - intent_.y;
+  const bool border_off = border_ > 0 && dx == dy && (dx == border_ || dx == -border_);
+  if (dx == 0 && dy == 0) {
+    landed_ = true;
+    if ((r.at.w != intent_.w || r.at.h != intent_.h) && retries_ > 0) {
+      retries_--;
+      return Again(r.at.x, r.at.y, serial);
+    }
+  } else if (landed_) {
+    if (border_off)
+      return Again(r.at.x, r.at.y, serial);
+    intent_.x = r.at.x;
+    intent_.y = r.at.y;
+  } else if (border_off && dx == (outer_corner_ ? -border_ : border_) &&
+             (r.at.x != from_x_ || r.at.y != from_y_)) {
+    // the manager took the position for the other corner: ask its way from now on
+    outer_corner_ = !outer_corner_;
+    return Again(r.at.x, r.at.y, serial);
+  }
+  return {};
+}

@@ -1,0 +1,54 @@
+// Placement: where a ruler is. What the program last asked the X server for, and each report of
+// where the server shows the ruler's pixels, judged against it.
+// See LICENSE file for copyright and license details.
+#ifndef PIXTAPE_PLACEMENT_H
+#define PIXTAPE_PLACEMENT_H
+
+#include "Pixels.h"
+
+#include <optional>
+
+// Where the server shows a ruler, in device pixels.
+struct Report {
+  Rect at;              // the ruler's own pixels, in root coordinates, inside any border or frame
+  int border;           // the width of the X border a window manager put around them
+  unsigned long serial; // the number of our last request the server had read when it reported
+};
+
+// Every request here is the geometry to send with XMoveResizeWindow, as the request numbered
+// serial; an empty one means there is nothing to send.
+class Placement {
+public:
+  // A window shown at `shown` that the window manager places as it likes until it is mapped.
+  // outer_corner: how to ask for a position while the window has a border (see outer_corner_).
+  Placement(Rect shown, bool outer_corner);
+
+  // The program puts the ruler's pixels at `want`.
+  std::optional<Rect> Ask(Rect want, unsigned long serial);
+  // The server reports the ruler; asks again where a window manager did not do what was asked.
+  std::optional<Rect> Seen(const Report &r, unsigned long serial);
+  // The window manager has mapped the ruler: from now on its moves are kept as moves.
+  void Mapped() { placing_ = false; }
+
+  // Where the ruler's pixels are meant to be: asked for, or where the window manager moved them.
+  Rect Intent() const { return intent_; }
+  bool OuterCorner() const { return outer_corner_; }
+  // Whether a report numbered serial is from before the last request, and so no answer to it.
+  bool Stale(unsigned long serial) const { return serial < serial_; }
+
+private:
+  std::optional<Rect> Again(int from_x, int from_y, unsigned long serial);
+
+  Rect intent_;          // what the program asked for, moved where the window manager moved it
+  unsigned long serial_; // of the last request: a report from before it says nothing about it
+  bool landed_;          // since then, the server has shown the ruler at intent_'s place
+  int from_x_, from_y_;  // where the ruler was when last asked: a report of it is no answer yet
+  int border_;           // the X border around the ruler, in device pixels
+  // Window managers that put an X border around a window take the position asked for as the
+  // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it.
+  bool outer_corner_;
+  bool placing_; // the window manager decides where the first ruler appears
+  int retries_;  // how often a size the window manager changed may still be asked for
+};
+
+#endif

@@ -1,0 +1,33 @@
+// RulerPaint: the drawing calls a ruler is painted with.
+// See LICENSE file for copyright and license details.
+#ifndef PIXTAPE_RULERPAINT_H
+#define PIXTAPE_RULERPAINT_H
+
+#include <FL/fl_draw.H>
+
+// The drawing calls a ruler is painted with: FLTK's on screen, a recording in the tests.
+class RulerPen {
+public:
+  virtual ~RulerPen() = default;
+  virtual void Color(Fl_Color c) = 0;
+  virtual void Rectf(int x, int y, int w, int h) = 0;
+  virtual void Font(Fl_Font face, Fl_Fontsize size) = 0;
+  virtual void Line(int x, int y, int x1, int y1) = 0;
+  virtual double Width(const char *text) = 0;
+  virtual int Height() = 0;
+  virtual void Text(const char *text, int x, int y) = 0;
+};
+
+// FLTK's drawing functions, for painting a ruler on screen.
+class FltkPen : public RulerPen {
+public:
+  void Color(Fl_Color c) override { fl_color(c); }
+  void Rectf(int x, int y, int w, int h) override { fl_rectf(x, y, w, h); }
+  void Font(Fl_Font face, Fl_Fontsize size) override { fl_font(face, size); }
+  void Line(int x, int y, int x1, int y1) override { fl_line(x, y, x1, y1); }
+  double Width(const char *text) override { return fl_width(text); }
+  int Height() override { return fl_height(); }
+  void Text(const char *text, int x, int y) override { fl_draw(text, x, y); }
+};
+
+#endif
