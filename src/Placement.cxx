@@ -43,8 +43,9 @@ std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long seria
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   if (Stale(r.serial))
     return {};
-  const bool new_border = r.border != border_;
-  border_ = r.border;
+  const bool new_border = r.border >= 0 && r.border != border_;
+  if (new_border)
+    border_ = r.border;
   if (placing_) {
     intent_.x = r.at.x;
     intent_.y = r.at.y;

@@ -11,7 +11,7 @@
 // Where the server shows a ruler, in device pixels.
 struct Report {
   Rect at;              // the ruler's own pixels, in root coordinates, inside any border or frame
-  int border;           // the width of the X border a window manager put around them
+  int border;           // the width of the X border around them; -1 where the report does not say
   unsigned long serial; // the number of our last request the server had read when it reported
 };
 

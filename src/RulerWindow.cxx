@@ -116,29 +116,31 @@ void RulerWindow::Send(const std::optional<Rect> &r) {
     XMoveResizeWindow(fl_display, fl_xid(this), r->x, r->y, std::max(r->w, 1), std::max(r->h, 1));
 }
 
-// Every configure event the server sends a ruler says that something may have moved it: where its
-// pixels are, how large they are and what border they have is asked of the server, whatever frame
-// a window manager holds them in, and judged by the ruler's placement. A report from before the
-// ruler's last request is not asked about.
+// Every configure event the server sends a ruler may say that it has moved. Where its pixels are,
+// whatever frame a window manager holds them in, is asked of the server; their size and border
+// are the event's. An event from before the ruler's last request is not asked about.
 int RulerWindow::NoteServer(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
   if (e->type != ConfigureNotify && e->type != MapNotify)
     return 0;
   RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xany.window));
-  if (!r || (e->type == ConfigureNotify && r->placement.Stale(e->xany.serial)))
+  if (!r)
     return 0;
-  Window root, child;
-  int x, y;
-  unsigned w, h, border, depth;
-  if (XGetGeometry(fl_display, e->xany.window, &root, &x, &y, &w, &h, &border, &depth) &&
-      XTranslateCoordinates(fl_display, e->xany.window, root, 0, 0, &x, &y, &child)) {
-    const Report report = {
-        {x, y, static_cast<int>(w), static_cast<int>(h)}, static_cast<int>(border), e->xany.serial};
-    r->Send(r->placement.Seen(report, NextRequest(fl_display)));
-  }
-  if (e->type == MapNotify)
+  if (e->type == MapNotify) {
     r->placement.Mapped();
-  G_outer_corner = r->placement.OuterCorner();
+    return 0;
+  }
+  const XConfigureEvent &c = e->xconfigure;
+  Window child;
+  int x, y;
+  if (!r->placement.Stale(c.serial) &&
+      XTranslateCoordinates(fl_display, c.window, RootWindow(fl_display, fl_screen), 0, 0, &x, &y,
+                            &child)) {
+    // a window manager's own event may name its frame's border; the server's names the ruler's
+    const Report report = {{x, y, c.width, c.height}, c.send_event ? -1 : c.border_width, c.serial};
+    r->Send(r->placement.Seen(report, NextRequest(fl_display)));
+    G_outer_corner = r->placement.OuterCorner();
+  }
   return 0;
 }
 

@@ -1,0 +1,126 @@
+// Where a ruler is: window managers' sequences of reports, replayed without an X server.
+// See LICENSE file for copyright and license details.
+#include <gtest/gtest.h>
+
+#include "Placement.h"
+
+#include <ostream>
+
+std::ostream &operator<<(std::ostream &os, const Rect &r) {
+  return os << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
+}
+
+namespace {
+
+const std::optional<Rect> NOTHING;
+const Rect WIDE = {0, 300, 1280, 53}; // a copy made with the pointer at (640, 300)
+
+// A copy shown at the pointer, then asked for against the left edge as request 3.
+Placement Copy(bool outer_corner = true) {
+  Placement p({640, 300, 1, 1}, outer_corner);
+  EXPECT_EQ(p.Ask(WIDE, 3), WIDE);
+  return p;
+}
+
+// A report of the ruler's pixels at (x, y), numbered serial.
+Report At(int x, int y, int border, unsigned long serial, int w = 1280, int h = 53) {
+  return {{x, y, w, h}, border, serial};
+}
+
+TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
+  Placement p = Copy();
+  EXPECT_EQ(p.Seen(At(640, 300, 0, 3), 4), NOTHING); // xfwm4: sized at the pointer, then moved
+  EXPECT_EQ(p.Intent(), WIDE);
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
+  EXPECT_EQ(p.Seen(At(30, 400, 0, 3), 4), NOTHING); // an Alt+drag
+  EXPECT_EQ(p.Intent(), (Rect{30, 400, 1280, 53}));
+  EXPECT_EQ(p.Ask({30, 400, 1152, 53}, 4), (Rect{30, 400, 1152, 53})); // '-' keeps it there
+}
+
+// A quick drag there and back: the server's reports of the earlier steps, read after the last
+// request, are no window manager's move.
+TEST(Placement, AReportFromBeforeTheLastRequestChangesNothing) {
+  Placement p = Copy();
+  p.Ask({40, 320, 1280, 53}, 4);
+  p.Ask(WIDE, 5);
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 6), NOTHING);
+  EXPECT_EQ(p.Seen(At(40, 320, 0, 4), 6), NOTHING);
+  EXPECT_EQ(p.Intent(), WIDE);
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 5), 6), NOTHING);
+  EXPECT_EQ(p.Intent(), WIDE);
+}
+
+// labwc makes a window at least 60 px high until it has read its size hints.
+TEST(Placement, ASizeTheWindowManagerChangedIsAskedForOnceMore) {
+  Placement p = Copy();
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3, 1280, 60), 4), WIDE);
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 4, 1280, 60), 5), NOTHING); // sway keeps its minimum: once only
+  EXPECT_EQ(p.Ask({0, 300, 1152, 53}, 5), (Rect{0, 300, 1152, 53}));
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 5, 1152, 60), 6), (Rect{0, 300, 1152, 53}));
+}
+
+// dwm takes a position for its 1 px border's corner: a drag step of (+1, +1) asks for the
+// geometry of the step before, which is sent all the same, and the late answer to that step is
+// no sign that dwm takes positions another way.
+TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
+  Placement p({0, 0, 1280, 53}, true);
+  EXPECT_EQ(p.Seen(At(1, 1, 1, 1), 2), NOTHING); // dwm places the first ruler in its border
+  p.Mapped();
+  EXPECT_EQ(p.Intent(), (Rect{1, 1, 1280, 53}));
+  EXPECT_EQ(p.Ask({100, 100, 1280, 53}, 2), (Rect{99, 99, 1280, 53}));
+  EXPECT_EQ(p.Seen(At(100, 100, 1, 2), 3), NOTHING);
+  EXPECT_EQ(p.Ask({101, 101, 1280, 53}, 3), (Rect{100, 100, 1280, 53}));
+  EXPECT_EQ(p.Seen(At(100, 100, 1, 3), 4), NOTHING);
+  EXPECT_EQ(p.Seen(At(101, 101, 1, 3), 4), NOTHING);
+  EXPECT_EQ(p.Intent(), (Rect{101, 101, 1280, 53}));
+  EXPECT_TRUE(p.OuterCorner());
+}
+
+// A window manager started while rulers are up borders them, and one that ends takes its border
+// away: the pixels stay where they were, however often it restarts.
+TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
+  Placement p({0, 0, 1280, 53}, true);
+  p.Mapped();
+  unsigned long serial = 1;
+  for (int restart = 0; restart < 3; restart++) {
+    EXPECT_EQ(p.Seen(At(1, 1, 1, serial), serial + 1), (Rect{-1, -1, 1280, 53}));
+    serial++;
+    EXPECT_EQ(p.Seen(At(0, 0, 1, serial), serial + 1), NOTHING);
+    EXPECT_EQ(p.Seen(At(-1, -1, 0, serial), serial + 1), (Rect{0, 0, 1280, 53}));
+    serial++;
+  }
+  EXPECT_EQ(p.Intent(), (Rect{0, 0, 1280, 53}));
+}
+
+// bspwm 0.9.12, 2 px border: it borders a copy after placing it, takes a position asked for as
+// the pixels' corner, and as the border's for a moment when it lays its windows out again.
+TEST(Placement, BspwmsBorderWayAndRelayoutSlip) {
+  Placement p = Copy();
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
+  EXPECT_EQ(p.Seen(At(2, 302, 2, 3), 4), (Rect{-2, 298, 1280, 53})); // the border arrives late
+  EXPECT_EQ(p.Seen(At(-2, 298, 2, 4), 5), WIDE); // taken for the pixels' corner: ask that way
+  EXPECT_FALSE(p.OuterCorner());
+  EXPECT_EQ(p.Seen(At(0, 300, 2, 5), 6), NOTHING);
+  EXPECT_EQ(p.Seen(At(2, 302, 2, 5), 6), WIDE); // the relayout's slip, put back
+  EXPECT_EQ(p.Seen(At(0, 300, 2, 6), 7), NOTHING);
+  EXPECT_EQ(p.Seen(At(50, 330, 2, 6), 7), NOTHING); // a move of its own
+  EXPECT_EQ(p.Intent(), (Rect{50, 330, 1280, 53}));
+  EXPECT_EQ(Copy(false).Seen(At(2, 302, 2, 3), 4), WIDE); // a copy asks the way last learnt
+}
+
+// FLTK 1.4 at 1.25: a 67-unit ruler is 83 px wide, and reported so; another program's move is
+// kept when the ruler is shortened.
+TEST(Placement, AtAFractionalScaleTheSizeAskedForIsTheSizeReported) {
+  const float s = 1.25f;
+  EXPECT_EQ(PixelSize(67, s), 83);
+  EXPECT_EQ(UnitPosition(PixelPosition(301, s), s), 301);
+  Placement p({0, 0, 1600, 66}, true);
+  p.Mapped();
+  const Rect up = {PixelPosition(301, s), 0, PixelSize(67, s), PixelSize(640, s)};
+  EXPECT_EQ(p.Ask(up, 2), up);
+  EXPECT_EQ(p.Seen({up, 0, 2}, 3), NOTHING);
+  EXPECT_EQ(p.Seen({{500, 100, 83, 800}, 0, 2}, 3), NOTHING); // xdotool windowmove
+  EXPECT_EQ(p.Ask({500, 100, 83, PixelSize(576, s)}, 3), (Rect{500, 100, 83, 720}));
+}
+
+} // namespace
