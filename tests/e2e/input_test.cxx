@@ -628,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 // A 30 px panel across the top of the main one of two monitors: a ruler against the top edge
-// there lies below it.
+// there lies below it, and on the other monitor at its top.
 class PanelOnTheMain : public Ruler, public ::testing::WithParamInterface<std::string> {
 protected:
   PanelOnTheMain()
@@ -636,14 +636,34 @@ protected:
 };
 
 TEST_P(PanelOnTheMain, RulersAgainstAnEdgeStayOutOfIt) {
-  ASSERT_TRUE(x.ShowPanel(1920, 30));
+  ASSERT_TRUE(x.ShowPanel({0, 0, 1920, 30}, XServer::TOP));
   ASSERT_TRUE(x.Focus(first));
   x.MoveTo(700, 500);
   x.Key(XK_Down);
   EXPECT_TRUE(Becomes(first, {700, 30, 67, 1050}));
+  x.MoveTo(2500, 500);
+  x.Key(XK_Down);
+  EXPECT_TRUE(Becomes(first, {2500, 0, 67, 1024}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PanelOnTheMain, ::testing::Values("openbox", "xfwm4"));
+
+// One monitor with a panel across its top and a dock on its left (GNOME's top bar, Ubuntu's
+// dock): a ruler against an edge lies beside them, no longer than the room they leave.
+class Panels : public OnDesktop {};
+
+TEST_P(Panels, RulersAgainstAnEdgeLieBesideThem) {
+  ASSERT_TRUE(x.ShowPanel({0, 0, 1280, 30}, XServer::TOP));
+  ASSERT_TRUE(x.ShowPanel({0, 30, 48, 770}, XServer::LEFT));
+  ASSERT_TRUE(x.Focus(first));
+  x.MoveTo(700, 500);
+  x.Key(XK_Up);
+  EXPECT_TRUE(Becomes(first, {700, 30, 67, 770}));
+  x.Key(XK_Left);
+  EXPECT_TRUE(Becomes(first, {48, 500, 1232, 53}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OneMonitor, Panels, ::testing::Values("openbox", "xfwm4"));
 
 // Under each desktop ----------------------------------------------------------------------------
 

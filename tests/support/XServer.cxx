@@ -494,17 +494,29 @@ bool XServer::AltDrag(Window w, int dx, int dy) const {
   return moved;
 }
 
-bool XServer::ShowPanel(int width, int height) const {
-  Window panel = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, width, height, 0, 0, 0);
+bool XServer::ShowPanel(const Geometry &g, Edge edge) const {
+  Window panel = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), g.x, g.y, g.w, g.h, 0, 0, 0);
   Atom dock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
   XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<unsigned char *>(&dock), 1);
-  long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0}; // the top, x 0 to width-1
+  long strut[12] = {}; // left, right, top, bottom, then where along each edge
+  if (edge == TOP) {
+    strut[2] = g.y + g.h;
+    strut[8] = g.x;
+    strut[9] = g.x + g.w - 1;
+  } else {
+    strut[0] = g.x + g.w;
+    strut[4] = g.y;
+    strut[5] = g.y + g.h - 1;
+  }
   XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<unsigned char *>(strut), 12);
   XMapWindow(dpy_, panel);
   XSync(dpy_, False);
-  return WaitFor([&] { return WorkArea().y == height; });
+  return WaitFor([&] {
+    const Geometry work = WorkArea();
+    return edge == TOP ? work.y >= g.y + g.h : work.x >= g.x + g.w;
+  });
 }
 
 void XServer::HoldDesktop(bool held) const {

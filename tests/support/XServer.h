@@ -121,9 +121,10 @@ public:
   // Moves w by (dx, dy) the window manager's way, an Alt+drag, and waits until it has; false if
   // it did not move there.
   bool AltDrag(Window w, int dx, int dy) const;
-  // Shows a panel across the top of the main monitor, width by height, that reserves its place
+  // Shows a panel at g that reserves its place along the screen's top or left edge
   // (_NET_WM_STRUT_PARTIAL), and waits until the window manager's work area leaves it out.
-  bool ShowPanel(int width, int height) const;
+  enum Edge { TOP, LEFT };
+  bool ShowPanel(const Geometry &g, Edge edge) const;
   // Stops the desktop's processes (held true) or lets them go on, as a busy window manager is
   // slow for a moment.
   void HoldDesktop(bool held) const;
