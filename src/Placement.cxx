@@ -11,7 +11,8 @@ Placement::Placement(Rect shown, bool outer_corner)
   , border_(0)
   , outer_corner_(outer_corner)
   , placing_(true)
-  , retries_(0) {}
+  , retries_(0)
+  , repeated_(false) {}
 
 std::optional<Rect> Placement::Ask(Rect want, unsigned long serial) {
   placing_ = false;
@@ -29,8 +30,20 @@ std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long seria
   landed_ = false;
   from_x_ = from_x;
   from_y_ = from_y;
+  repeated_ = false;
+  return Request();
+}
+
+Rect Placement::Request() const {
   const int shift = outer_corner_ ? border_ : 0;
-  return Rect{intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
+  return {intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
+}
+
+std::optional<Rect> Placement::Unanswered() {
+  if (landed_ || repeated_)
+    return {};
+  repeated_ = true;
+  return Request();
 }
 
 // A report that answers the last request shows the ruler where it was asked for, or on the way

@@ -29,6 +29,9 @@ public:
   std::optional<Rect> Seen(const Report &r, unsigned long serial);
   // The window manager has mapped the ruler: from now on its moves are kept as moves.
   void Mapped() { placing_ = false; }
+  // The last request has had no answer for a while: a window manager that ended meanwhile (dwm
+  // takes its border away as it quits) may have taken it. Asked for once more.
+  std::optional<Rect> Unanswered();
 
   // Where the ruler's pixels are meant to be: asked for, or where the window manager moved them.
   Rect Intent() const { return intent_; }
@@ -38,6 +41,7 @@ public:
 
 private:
   std::optional<Rect> Again(int from_x, int from_y, unsigned long serial);
+  Rect Request() const;
 
   Rect intent_;          // what the program asked for, moved where the window manager moved it
   unsigned long serial_; // of the last request: a report from before it says nothing about it
@@ -47,8 +51,9 @@ private:
   // Window managers that put an X border around a window take the position asked for as the
   // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it.
   bool outer_corner_;
-  bool placing_; // the window manager decides where the first ruler appears
-  int retries_;  // how often a size the window manager changed may still be asked for
+  bool placing_;  // the window manager decides where the first ruler appears
+  int retries_;   // how often a size the window manager changed may still be asked for
+  bool repeated_; // the last request has been sent again, unanswered
 };
 
 #endif

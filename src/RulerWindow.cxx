@@ -111,9 +111,22 @@ void RulerWindow::Request(int px, int py, int W, int H) {
   Send(placement.Ask(want, NextRequest(fl_display)));
 }
 
+// How long a request may go unanswered before it is sent again: far longer than any window
+// manager takes, short enough that a ruler left by one that quit is put right at once.
+const double ANSWER_WAIT = 0.5;
+
 void RulerWindow::Send(const std::optional<Rect> &r) {
-  if (r)
-    XMoveResizeWindow(fl_display, fl_xid(this), r->x, r->y, std::max(r->w, 1), std::max(r->h, 1));
+  if (!r)
+    return;
+  XMoveResizeWindow(fl_display, fl_xid(this), r->x, r->y, std::max(r->w, 1), std::max(r->h, 1));
+  Fl::remove_timeout(Unanswered, this);
+  Fl::add_timeout(ANSWER_WAIT, Unanswered, this);
+}
+
+void RulerWindow::Unanswered(void *ruler) {
+  RulerWindow *r = static_cast<RulerWindow *>(ruler);
+  if (r->shown())
+    r->Send(r->placement.Unanswered());
 }
 
 // Every configure event the server sends a ruler may say that it has moved. Where its pixels are,

@@ -54,6 +54,7 @@ private:
   void Send(const std::optional<Rect> &request);
   float Scale();
   static int NoteServer(void *event, void *);
+  static void Unanswered(void *ruler);
 
   // Where the ruler is, in device pixels; the server's reports go through it.
   Placement placement{{0, 0, 0, 0}, true};

@@ -77,7 +77,8 @@ TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
 }
 
 // A window manager started while rulers are up borders them, and one that ends takes its border
-// away: the pixels stay where they were, however often it restarts.
+// away: the pixels stay where they were, however often it restarts. A request a window manager
+// took as it quit is sent again, once.
 TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
   Placement p({0, 0, 1280, 53}, true);
   p.Mapped();
@@ -88,6 +89,9 @@ TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
     EXPECT_EQ(p.Seen(At(0, 0, 1, serial), serial + 1), NOTHING);
     EXPECT_EQ(p.Seen(At(-1, -1, 0, serial), serial + 1), (Rect{0, 0, 1280, 53}));
     serial++;
+    // dwm takes its border away while it still answers requests, and quits: nobody answers
+    EXPECT_EQ(p.Unanswered(), (Rect{0, 0, 1280, 53}));
+    EXPECT_EQ(p.Unanswered(), NOTHING);
   }
   EXPECT_EQ(p.Intent(), (Rect{0, 0, 1280, 53}));
 }
