@@ -11,13 +11,10 @@ Placement::Placement(Rect shown, bool outer_corner)
   , border_(0)
   , outer_corner_(outer_corner)
   , placing_(true)
-  , retries_(0)
-  , repeated_(false) {}
+  , tries_(0) {}
 
 std::optional<Rect> Placement::Ask(Rect want, unsigned long serial) {
   placing_ = false;
-  // Once: a window manager with a minimum size of its own (sway) is not asked for ever.
-  retries_ = 1;
   if (landed_ && want == intent_)
     return {};
   const int from_x = intent_.x, from_y = intent_.y;
@@ -30,7 +27,7 @@ std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long seria
   landed_ = false;
   from_x_ = from_x;
   from_y_ = from_y;
-  repeated_ = false;
+  tries_ = 2;
   return Request();
 }
 
@@ -40,19 +37,20 @@ Rect Placement::Request() const {
 }
 
 std::optional<Rect> Placement::Unanswered() {
-  if (landed_ || repeated_)
+  if (landed_ || tries_ == 0)
     return {};
-  repeated_ = true;
+  tries_--;
   return Request();
 }
 
 // A report that answers the last request shows the ruler where it was asked for, or on the way
 // there (xfwm4 sizes a copy at the pointer before it moves it; a window manager answers a drag's
 // earlier step after the next one was asked for), or with a size that labwc gives a window before
-// it has read its size hints. Once the ruler has been where it was asked for, a report elsewhere
-// is the window manager's own move (an Alt+drag, a keyboard move), which the ruler keeps, but for
-// a slip of a border's width down and right or up and left: bspwm 0.9.12 takes the position for
-// the border's corner for a moment while it lays its windows out again.
+// it has read its size hints, which is asked for again in a moment (Unanswered). Once the ruler has
+// been where it was asked for, a report elsewhere is the window manager's own move (an Alt+drag, a
+// keyboard move), which the ruler keeps, but for a slip of a border's width down and right or up
+// and left: bspwm 0.9.12 takes the position for the border's corner for a moment while it lays its
+// windows out again.
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   if (Stale(r.serial))
     return {};
@@ -71,11 +69,7 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   const int dx = r.at.x - intent_.x, dy = r.at.y - intent_.y;
   const bool border_off = border_ > 0 && dx == dy && (dx == border_ || dx == -border_);
   if (dx == 0 && dy == 0) {
-    landed_ = true;
-    if ((r.at.w != intent_.w || r.at.h != intent_.h) && retries_ > 0) {
-      retries_--;
-      return Again(r.at.x, r.at.y, serial);
-    }
+    landed_ = (r.at.w == intent_.w && r.at.h == intent_.h) || tries_ == 0;
   } else if (landed_) {
     if (border_off)
       return Again(r.at.x, r.at.y, serial);

@@ -29,8 +29,10 @@ public:
   std::optional<Rect> Seen(const Report &r, unsigned long serial);
   // The window manager has mapped the ruler: from now on its moves are kept as moves.
   void Mapped() { placing_ = false; }
-  // The last request has had no answer for a while: a window manager that ended meanwhile (dwm
-  // takes its border away as it quits) may have taken it. Asked for once more.
+  // The last request has had no answer for a while, or one at another size: asked for again, at
+  // most twice. A window manager that ended meanwhile may have taken it (dwm takes its border
+  // away as it quits); labwc gives a window at least 60 px of height until it has shown it and
+  // read its size hints. A size the manager keeps to (sway's minimum) is taken after that.
   std::optional<Rect> Unanswered();
 
   // Where the ruler's pixels are meant to be: asked for, or where the window manager moved them.
@@ -45,15 +47,14 @@ private:
 
   Rect intent_;          // what the program asked for, moved where the window manager moved it
   unsigned long serial_; // of the last request: a report from before it says nothing about it
-  bool landed_;          // since then, the server has shown the ruler at intent_'s place
+  bool landed_;          // since then, the server has shown the ruler where it was asked for
   int from_x_, from_y_;  // where the ruler was when last asked: a report of it is no answer yet
   int border_;           // the X border around the ruler, in device pixels
   // Window managers that put an X border around a window take the position asked for as the
   // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it.
   bool outer_corner_;
-  bool placing_;  // the window manager decides where the first ruler appears
-  int retries_;   // how often a size the window manager changed may still be asked for
-  bool repeated_; // the last request has been sent again, unanswered
+  bool placing_; // the window manager decides where the first ruler appears
+  int tries_;    // how often the last request may still be sent again
 };
 
 #endif

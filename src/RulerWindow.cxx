@@ -111,9 +111,9 @@ void RulerWindow::Request(int px, int py, int W, int H) {
   Send(placement.Ask(want, NextRequest(fl_display)));
 }
 
-// How long a request may go unanswered before it is sent again: far longer than any window
-// manager takes, short enough that a ruler left by one that quit is put right at once.
-const double ANSWER_WAIT = 0.5;
+// How long a request may go unanswered, or answered at another size, before it is sent again:
+// longer than window managers take, short enough that what is put right is put right at once.
+const double ANSWER_WAIT = 0.3;
 
 void RulerWindow::Send(const std::optional<Rect> &r) {
   if (!r)

@@ -50,13 +50,24 @@ TEST(Placement, AReportFromBeforeTheLastRequestChangesNothing) {
   EXPECT_EQ(p.Intent(), WIDE);
 }
 
-// labwc makes a window at least 60 px high until it has read its size hints.
-TEST(Placement, ASizeTheWindowManagerChangedIsAskedForOnceMore) {
+// labwc makes a window at least 60 px high until it has shown it and read its size hints; sway
+// keeps a minimum of its own.
+TEST(Placement, ASizeTheWindowManagerChangedIsAskedForAgainInAMomentThenTaken) {
   Placement p = Copy();
-  EXPECT_EQ(p.Seen(At(0, 300, 0, 3, 1280, 60), 4), WIDE);
-  EXPECT_EQ(p.Seen(At(0, 300, 0, 4, 1280, 60), 5), NOTHING); // sway keeps its minimum: once only
-  EXPECT_EQ(p.Ask({0, 300, 1152, 53}, 5), (Rect{0, 300, 1152, 53}));
-  EXPECT_EQ(p.Seen(At(0, 300, 0, 5, 1152, 60), 6), (Rect{0, 300, 1152, 53}));
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3, 1280, 60), 4), NOTHING);
+  EXPECT_EQ(p.Unanswered(), WIDE);
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
+  EXPECT_EQ(p.Unanswered(), NOTHING);
+  const Rect shorter = {0, 300, 1152, 53};
+  EXPECT_EQ(p.Ask(shorter, 4), shorter);
+  for (int again = 0; again < 2; again++) {
+    EXPECT_EQ(p.Seen(At(0, 300, 0, 4, 1152, 60), 5), NOTHING);
+    EXPECT_EQ(p.Unanswered(), shorter);
+  }
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 4, 1152, 60), 5), NOTHING);
+  EXPECT_EQ(p.Unanswered(), NOTHING);
+  EXPECT_EQ(p.Seen(At(30, 330, 0, 4, 1152, 60), 5), NOTHING); // landed: a move of sway's own
+  EXPECT_EQ(p.Intent(), (Rect{30, 330, 1152, 53}));
 }
 
 // dwm takes a position for its 1 px border's corner: a drag step of (+1, +1) asks for the
@@ -78,7 +89,7 @@ TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
 
 // A window manager started while rulers are up borders them, and one that ends takes its border
 // away: the pixels stay where they were, however often it restarts. A request a window manager
-// took as it quit is sent again, once.
+// took as it quit is sent again.
 TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
   Placement p({0, 0, 1280, 53}, true);
   p.Mapped();
@@ -91,6 +102,7 @@ TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
     serial++;
     // dwm takes its border away while it still answers requests, and quits: nobody answers
     EXPECT_EQ(p.Unanswered(), (Rect{0, 0, 1280, 53}));
+    EXPECT_EQ(p.Seen(At(0, 0, 0, serial), serial + 1), NOTHING);
     EXPECT_EQ(p.Unanswered(), NOTHING);
   }
   EXPECT_EQ(p.Intent(), (Rect{0, 0, 1280, 53}));
