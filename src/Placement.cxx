@@ -69,7 +69,8 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   const int dx = r.at.x - intent_.x, dy = r.at.y - intent_.y;
   const bool border_off = border_ > 0 && dx == dy && (dx == border_ || dx == -border_);
   if (dx == 0 && dy == 0) {
-    landed_ = (r.at.w == intent_.w && r.at.h == intent_.h) || tries_ == 0;
+    if ((r.at.w == intent_.w && r.at.h == intent_.h) || tries_ == 0)
+      landed_ = true;
   } else if (landed_) {
     if (border_off)
       return Again(r.at.x, r.at.y, serial);

@@ -32,7 +32,8 @@ TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
   EXPECT_EQ(p.Seen(At(640, 300, 0, 3), 4), NOTHING); // xfwm4: sized at the pointer, then moved
   EXPECT_EQ(p.Intent(), WIDE);
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
-  EXPECT_EQ(p.Seen(At(30, 400, 0, 3), 4), NOTHING); // an Alt+drag
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3, 640, 53), 4), NOTHING); // a late word of an earlier size
+  EXPECT_EQ(p.Seen(At(30, 400, 0, 3), 4), NOTHING);         // an Alt+drag
   EXPECT_EQ(p.Intent(), (Rect{30, 400, 1280, 53}));
   EXPECT_EQ(p.Ask({30, 400, 1152, 53}, 4), (Rect{30, 400, 1152, 53})); // '-' keeps it there
 }
