@@ -32,9 +32,9 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
   Construct(horizontal, reversed);
 }
 
-// Show the new ruler: a copy at full length against the edge of the monitor under the pointer,
-// through the pointer; the first one as long as the monitor the pointer is on at start-up, where
-// the window system puts it.
+// Show the new ruler: a copy at full length against the edge of the work area of the monitor under
+// the pointer, through the pointer; the first one as long as the work area of the monitor the
+// pointer is on at start-up, where the window manager puts it.
 void RulerWindow::Construct(int horizontal, int reversed) {
   static const bool watching = (Fl::add_system_handler(NoteServer, nullptr), true);
   (void)watching;
@@ -67,8 +67,9 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   redraw();
 }
 
-// Turn the ruler and place it at (x, y), or against the edge of the monitor under the pointer,
-// through the pointer. Laid against an edge, it is no longer than that monitor, and stays so.
+// Turn the ruler and place it at (x, y), or against the edge of the work area of the monitor under
+// the pointer, through the pointer. Laid against an edge, it is no longer than that work area,
+// and stays so.
 void RulerWindow::SetOrientation(int horizontal, int x, int y) {
   this->horizontal = horizontal;
   const Rect work = WorkAreaAt(Fl::event_x_root(), Fl::event_y_root());
@@ -123,10 +124,13 @@ void RulerWindow::Send(const std::optional<Rect> &r) {
   Fl::add_timeout(ANSWER_WAIT, Unanswered, this);
 }
 
+// A ruler closed (and the first one destroyed) since is no longer among the shown windows.
 void RulerWindow::Unanswered(void *ruler) {
-  RulerWindow *r = static_cast<RulerWindow *>(ruler);
-  if (r->shown())
-    r->Send(r->placement.Unanswered());
+  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    RulerWindow *r = w == ruler ? dynamic_cast<RulerWindow *>(w) : nullptr;
+    if (r)
+      r->Send(r->placement.Unanswered());
+  }
 }
 
 // Every configure event the server sends a ruler may say that it has moved. Where its pixels are,
