@@ -54,18 +54,23 @@ std::optional<Rect> Placement::Unanswered() {
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   if (Stale(r.serial))
     return {};
-  const bool new_border = r.border >= 0 && r.border != border_;
+  const bool new_border = !r.managers && r.border != border_;
   if (new_border)
     border_ = r.border;
+  const bool located = r.managers ? border_ == 0 : !r.framed;
   if (placing_) {
-    intent_.x = r.at.x;
-    intent_.y = r.at.y;
+    if (located) {
+      intent_.x = r.at.x;
+      intent_.y = r.at.y;
+    }
     return {};
   }
   // A window manager started, restarted or given a new window puts a border around it, or takes
   // it away, and the pixels move by its width: no move of the user's.
   if (new_border)
     return Again(r.at.x, r.at.y, serial);
+  if (!located)
+    return {};
   const int dx = r.at.x - intent_.x, dy = r.at.y - intent_.y;
   const bool border_off = border_ > 0 && dx == dy && (dx == border_ || dx == -border_);
   if (dx == 0 && dy == 0) {

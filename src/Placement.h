@@ -8,11 +8,16 @@
 
 #include <optional>
 
-// Where the server shows a ruler, in device pixels.
+// A configure event: where the server shows a ruler, in device pixels, at the time it was sent.
 struct Report {
-  Rect at;              // the ruler's own pixels, in root coordinates, inside any border or frame
-  int border;           // the width of the X border around them; -1 where the report does not say
+  Rect at;              // the ruler's own pixels, in root coordinates, inside any border
+  int border;           // the width of the X border around them
   unsigned long serial; // the number of our last request the server had read when it reported
+  // A window manager's own report (a synthetic event) names where a window in its frame is, but
+  // around a bordered window managers differ on which corner it names, and it may name its
+  // frame's border; the server's own names a framed window's place in the frame.
+  bool managers;
+  bool framed; // the ruler is in a window manager's frame
 };
 
 // Every request here is the geometry to send with XMoveResizeWindow, as the request numbered

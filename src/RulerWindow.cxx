@@ -133,28 +133,28 @@ void RulerWindow::Unanswered(void *ruler) {
   }
 }
 
-// Every configure event the server sends a ruler may say that it has moved. Where its pixels are,
-// whatever frame a window manager holds them in, is asked of the server; their size and border
-// are the event's. An event from before the ruler's last request is not asked about.
+// Every configure event that reaches a ruler says where it was then, and is judged by the ruler's
+// placement; one from before the ruler's last request is no answer to it.
 int RulerWindow::NoteServer(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
-  if (e->type != ConfigureNotify && e->type != MapNotify)
+  if (e->type != ConfigureNotify && e->type != MapNotify && e->type != ReparentNotify)
     return 0;
   RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xany.window));
   if (!r)
     return 0;
   if (e->type == MapNotify) {
     r->placement.Mapped();
-    return 0;
-  }
-  const XConfigureEvent &c = e->xconfigure;
-  Window child;
-  int x, y;
-  if (!r->placement.Stale(c.serial) &&
-      XTranslateCoordinates(fl_display, c.window, RootWindow(fl_display, fl_screen), 0, 0, &x, &y,
-                            &child)) {
-    // a window manager's own event may name its frame's border; the server's names the ruler's
-    const Report report = {{x, y, c.width, c.height}, c.send_event ? -1 : c.border_width, c.serial};
+  } else if (e->type == ReparentNotify) {
+    r->framed = e->xreparent.parent != RootWindow(fl_display, fl_screen);
+  } else if (!r->placement.Stale(e->xany.serial)) {
+    // the server names the corner of the border, a window manager the window's
+    const XConfigureEvent &c = e->xconfigure;
+    const int b = c.send_event ? 0 : c.border_width;
+    const Report report = {{c.x + b, c.y + b, c.width, c.height},
+                           c.border_width,
+                           c.serial,
+                           c.send_event != 0,
+                           r->framed};
     r->Send(r->placement.Seen(report, NextRequest(fl_display)));
     G_outer_corner = r->placement.OuterCorner();
   }

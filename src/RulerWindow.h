@@ -58,6 +58,7 @@ private:
 
   // Where the ruler is, in device pixels; the server's reports go through it.
   Placement placement{{0, 0, 0, 0}, true};
+  bool framed = false; // a window manager holds the ruler in a frame of its own
 };
 
 #endif

@@ -24,7 +24,13 @@ Placement Copy(bool outer_corner = true) {
 
 // A report of the ruler's pixels at (x, y), numbered serial.
 Report At(int x, int y, int border, unsigned long serial, int w = 1280, int h = 53) {
-  return {{x, y, w, h}, border, serial};
+  return {{x, y, w, h}, border, serial, false, false};
+}
+
+// The same, from the window manager (a synthetic event).
+Report FromManager(Report r) {
+  r.managers = true;
+  return r;
 }
 
 TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
@@ -36,6 +42,23 @@ TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
   EXPECT_EQ(p.Seen(At(30, 400, 0, 3), 4), NOTHING);         // an Alt+drag
   EXPECT_EQ(p.Intent(), (Rect{30, 400, 1280, 53}));
   EXPECT_EQ(p.Ask({30, 400, 1152, 53}, 4), (Rect{30, 400, 1152, 53})); // '-' keeps it there
+}
+
+// openbox holds a ruler in a frame: the server's reports name its place in the frame, openbox's
+// its place on the screen. Around dwm's border, dwm's own reports name another corner.
+TEST(Placement, OnlyReportsThatSayWhereTheRulerIsMoveIt) {
+  Placement p = Copy();
+  Report in_frame = At(0, 0, 0, 3);
+  in_frame.framed = true;
+  EXPECT_EQ(p.Seen(FromManager(At(0, 300, 0, 3)), 4), NOTHING);
+  EXPECT_EQ(p.Seen(FromManager(At(30, 400, 0, 3)), 4), NOTHING); // an Alt+drag
+  EXPECT_EQ(p.Seen(in_frame, 4), NOTHING);
+  EXPECT_EQ(p.Intent(), (Rect{30, 400, 1280, 53}));
+  Placement q = Copy();
+  EXPECT_EQ(q.Seen(At(1, 301, 1, 3), 4), (Rect{-1, 299, 1280, 53}));
+  EXPECT_EQ(q.Seen(At(0, 300, 1, 4), 5), NOTHING);
+  EXPECT_EQ(q.Seen(FromManager(At(-1, 299, 1, 4)), 5), NOTHING);
+  EXPECT_EQ(q.Intent(), WIDE);
 }
 
 // A quick drag there and back: the server's reports of the earlier steps, read after the last
@@ -135,8 +158,8 @@ TEST(Placement, AtAFractionalScaleTheSizeAskedForIsTheSizeReported) {
   p.Mapped();
   const Rect up = {PixelPosition(301, s), 0, PixelSize(67, s), PixelSize(640, s)};
   EXPECT_EQ(p.Ask(up, 2), up);
-  EXPECT_EQ(p.Seen({up, 0, 2}, 3), NOTHING);
-  EXPECT_EQ(p.Seen({{500, 100, 83, 800}, 0, 2}, 3), NOTHING); // xdotool windowmove
+  EXPECT_EQ(p.Seen(At(up.x, up.y, 0, 2, up.w, up.h), 3), NOTHING);
+  EXPECT_EQ(p.Seen(At(500, 100, 0, 2, 83, 800), 3), NOTHING); // xdotool windowmove
   EXPECT_EQ(p.Ask({500, 100, 83, PixelSize(576, s)}, 3), (Rect{500, 100, 83, 720}));
 }
 
