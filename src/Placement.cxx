@@ -2,15 +2,15 @@
 // See LICENSE file for copyright and license details.
 #include "Placement.h"
 
-Placement::Placement(Rect shown, bool outer_corner)
+Placement::Placement(Rect shown, bool outer_corner, bool placing)
   : intent_(shown)
   , serial_(0)
-  , landed_(true)
+  , landed_(placing)
   , from_x_(shown.x)
   , from_y_(shown.y)
   , border_(0)
   , outer_corner_(outer_corner)
-  , placing_(true)
+  , placing_(placing)
   , tries_(0) {}
 
 std::optional<Rect> Placement::Ask(Rect want, unsigned long serial) {

@@ -24,9 +24,10 @@ struct Report {
 // serial; an empty one means there is nothing to send.
 class Placement {
 public:
-  // A window shown at `shown` that the window manager places as it likes until it is mapped.
-  // outer_corner: how to ask for a position while the window has a border (see outer_corner_).
-  Placement(Rect shown, bool outer_corner);
+  // A window shown at `shown`. placing: the window manager places it as it likes until it is
+  // mapped (the first ruler); else the program asks for it there (a copy). outer_corner: how to
+  // ask for a position while the window has a border (see outer_corner_).
+  Placement(Rect shown, bool outer_corner, bool placing);
 
   // The program puts the ruler's pixels at `want`.
   std::optional<Rect> Ask(Rect want, unsigned long serial);

@@ -49,7 +49,10 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   const Rect work = WorkAreaAt(px, py);
   horiz_len = work.w;
   vert_len = work.h;
-  if (!copy) { // at its monitor's corner, asked for, not forced: a window manager may place it
+  this->horizontal = horizontal;
+  if (copy) { // made where it goes, so that no window manager sees it at another size first
+    SetOrientation(horizontal);
+  } else { // at its monitor's corner, asked for, not forced: a window manager may place it
     size(horizontal ? horiz_len : VERT_THICKNESS, horizontal ? HORIZ_THICKNESS : vert_len);
     x(work.x);
     y(work.y);
@@ -58,11 +61,9 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   const float s = Scale();
   placement = Placement(
       {PixelPosition(x(), s), PixelPosition(y(), s), PixelSize(w(), s), PixelSize(h(), s)},
-      G_outer_corner);
-  if (copy)
-    SetOrientation(horizontal);
-  else
-    this->horizontal = horizontal;
+      G_outer_corner, !copy);
+  if (copy) // asked for again once shown: a window manager may place a new window by its policy
+    Place(x(), y(), w(), h());
   this->reversed = reversed;
   redraw();
 }
@@ -94,8 +95,13 @@ float RulerWindow::Scale() {
 #endif
 }
 
-// Put the ruler's pixels at (X, Y), W by H, all in FLTK's units.
+// Put the ruler's pixels at (X, Y), W by H, all in FLTK's units; before a copy is shown, that is
+// where it is shown.
 void RulerWindow::Place(int X, int Y, int W, int H) {
+  if (!shown()) {
+    resize(X, Y, W, H);
+    return;
+  }
   const float s = Scale();
   Request(PixelPosition(X, s), PixelPosition(Y, s), W, H);
 }

@@ -15,9 +15,9 @@ namespace {
 const std::optional<Rect> NOTHING;
 const Rect WIDE = {0, 300, 1280, 53}; // a copy made with the pointer at (640, 300)
 
-// A copy shown at the pointer, then asked for against the left edge as request 3.
+// A copy shown against the left edge, and asked for there once shown, as request 3.
 Placement Copy(bool outer_corner = true) {
-  Placement p({640, 300, 1, 1}, outer_corner);
+  Placement p(WIDE, outer_corner, false);
   EXPECT_EQ(p.Ask(WIDE, 3), WIDE);
   return p;
 }
@@ -35,7 +35,7 @@ Report FromManager(Report r) {
 
 TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
   Placement p = Copy();
-  EXPECT_EQ(p.Seen(At(640, 300, 0, 3), 4), NOTHING); // xfwm4: sized at the pointer, then moved
+  EXPECT_EQ(p.Seen(At(640, 300, 0, 3), 4), NOTHING); // placed by the manager's policy first
   EXPECT_EQ(p.Intent(), WIDE);
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3, 640, 53), 4), NOTHING); // a late word of an earlier size
@@ -98,7 +98,7 @@ TEST(Placement, ASizeTheWindowManagerChangedIsAskedForAgainInAMomentThenTaken) {
 // geometry of the step before, which is sent all the same, and the late answer to that step is
 // no sign that dwm takes positions another way.
 TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
-  Placement p({0, 0, 1280, 53}, true);
+  Placement p({0, 0, 1280, 53}, true, true);
   EXPECT_EQ(p.Seen(At(1, 1, 1, 1), 2), NOTHING); // dwm places the first ruler in its border
   p.Mapped();
   EXPECT_EQ(p.Intent(), (Rect{1, 1, 1280, 53}));
@@ -115,7 +115,7 @@ TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
 // away: the pixels stay where they were, however often it restarts. A request a window manager
 // took as it quit is sent again.
 TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
-  Placement p({0, 0, 1280, 53}, true);
+  Placement p({0, 0, 1280, 53}, true, true);
   p.Mapped();
   unsigned long serial = 1;
   for (int restart = 0; restart < 3; restart++) {
@@ -154,7 +154,7 @@ TEST(Placement, AtAFractionalScaleTheSizeAskedForIsTheSizeReported) {
   const float s = 1.25f;
   EXPECT_EQ(PixelSize(67, s), 83);
   EXPECT_EQ(UnitPosition(PixelPosition(301, s), s), 301);
-  Placement p({0, 0, 1600, 66}, true);
+  Placement p({0, 0, 1600, 66}, true, true);
   p.Mapped();
   const Rect up = {PixelPosition(301, s), 0, PixelSize(67, s), PixelSize(640, s)};
   EXPECT_EQ(p.Ask(up, 2), up);
