@@ -4,13 +4,17 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,10 +62,15 @@ const char *G_help =
 
 // The ruler process's end of the channel on which it tells the launching process it is up.
 static int G_ready_fd = -1;
+static bool G_detached = false; // this is the ruler process, and the launching process has gone on
 
-// The longest the launching process waits for the first ruler to be on the screen:
-// a window manager that never maps it must not hold a script or a shortcut for ever.
+using Clock = std::chrono::steady_clock;
+// The longest the ruler process waits for the first ruler to be on the screen: a window manager
+// that never maps it must not hold a script or a shortcut for ever.
 const std::chrono::seconds READY_WAIT(5);
+// The longest the launching process waits, whatever the ruler process does (a grabbed server
+// holds it before it can wait at all): READY_WAIT, and a moment for the word that it is up.
+const std::chrono::seconds LAUNCHER_WAIT = READY_WAIT + std::chrono::seconds(1);
 
 // Keep descriptors 0, 1 and 2 open, on /dev/null where the launcher closed them, so that nothing
 // opened later (the handshake's socket, the display's connection) takes their numbers.
@@ -72,6 +81,46 @@ static void OpenStandardStreams() {
   while (fd >= 0 && fd <= STDERR_FILENO);
   if (fd > STDERR_FILENO)
     close(fd);
+}
+
+// The status a shell gives a process that ended so: its own, or 128 + N for signal N.
+static int ShellStatus(int status) {
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
+}
+
+// The launching process: ends with 0 once the ruler process says its first ruler is up on `ready`
+// (-1: no channel could be made) or is still running when LAUNCHER_WAIT has passed; with the ruler
+// process's status if it ends before.
+[[noreturn]] static void Launcher(pid_t pid, int ready) {
+  const Clock::time_point deadline = Clock::now() + LAUNCHER_WAIT;
+  for (;;) {
+    const long left = std::max<long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    pollfd channel = {ready, POLLIN, 0};
+    bool ended = false; // the ruler process let go of its end: it ended before its ruler was up
+    // with no channel, look at the ruler process again in a moment
+    if (poll(&channel, ready < 0 ? 0 : 1,
+             static_cast<int>(ready < 0 ? std::min(left, 10L) : left)) > 0) {
+      char byte;
+      const ssize_t n = read(ready, &byte, 1);
+      if (n == 1)
+        exit(0);
+      ended = n == 0;
+      if (ended)
+        ready = -1;
+    }
+    int status;
+    pid_t waited;
+    do
+      waited = waitpid(pid, &status, ended ? 0 : WNOHANG);
+    while (waited < 0 && errno == EINTR);
+    if (waited == pid)
+      exit(ShellStatus(status));
+    if (Clock::now() >= deadline)
+      exit(0);
+  }
 }
 
 // Detach from the launching shell. The shell gets its prompt back, with status 0, once the first
@@ -92,23 +141,9 @@ void Fork() {
   if (pid <= 0 && swapped)
     sigaction(SIGCHLD, &inherited, nullptr);
   if (pid > 0) {
-    if (!handshake)
-      exit(0);
-    close(ends[1]);
-    char byte;
-    ssize_t n;
-    do
-      n = read(ends[0], &byte, 1);
-    while (n < 0 && errno == EINTR);
-    if (n == 1)
-      exit(0);
-    // the ruler process ended before its ruler was up: its status, or a failure if none is known
-    int status = 0;
-    pid_t waited;
-    do
-      waited = waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    exit(waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    if (handshake)
+      close(ends[1]);
+    Launcher(pid, handshake ? ends[0] : -1);
   }
   if (handshake) {
     close(ends[0]);
@@ -118,9 +153,11 @@ void Fork() {
       close(ends[1]);
   }
   if (pid == 0) {
+    G_detached = true;
     setsid();
     // Rulers read and print nothing, so let go of the launcher's input and output: `$(pixtape)`
-    // or a pipe then ends with the launching process. stderr stays for the toolkit's messages.
+    // or a pipe then ends with the launching process. stderr stays for the toolkit's messages
+    // until the first ruler is up.
     int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
       dup2(null, STDIN_FILENO);
@@ -143,10 +180,9 @@ static int NoteExposed(void *event, void *ruler) {
 // Let the launching process go once the first ruler is on the screen: the window manager has
 // mapped it, and it has painted itself there. A script may take a screenshot right after.
 static void ReportStarted(Fl_Window &ruler) {
-  if (G_ready_fd < 0)
+  if (!G_detached)
     return;
   Fl::add_system_handler(NoteExposed, &ruler);
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + READY_WAIT;
   for (std::chrono::duration<double> left = READY_WAIT;
        !G_exposed && ruler.shown() && left.count() > 0; left = deadline - Clock::now())
@@ -154,10 +190,40 @@ static void ReportStarted(Fl_Window &ruler) {
   Fl::remove_system_handler(NoteExposed);
   Fl::flush(); // the painting the exposure asked for
   XSync(fl_display, False);
-  char byte = 1;
-  send(G_ready_fd, &byte, 1, MSG_NOSIGNAL);
-  close(G_ready_fd);
-  G_ready_fd = -1;
+  if (G_ready_fd >= 0) {
+    char byte = 1;
+    send(G_ready_fd, &byte, 1, MSG_NOSIGNAL);
+    close(G_ready_fd);
+    G_ready_fd = -1;
+  }
+  // A stderr that is a pipe or a socket is someone's capture (`$(pixtape 2>&1)`, a remote shell)
+  // that waits for its end; a terminal or a file keeps the toolkit's later messages.
+  struct stat err;
+  if (fstat(STDERR_FILENO, &err) == 0 && (S_ISFIFO(err.st_mode) || S_ISSOCK(err.st_mode))) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+}
+
+// FLTK crashes on a display whose screen number the server does not have (":0.-1"; Xlib itself
+// refuses ":0.5"): that display cannot be opened, and the shell is told so.
+static void CheckScreen() {
+  const char *name = XDisplayName(nullptr);
+  const char *colon = strrchr(name, ':');
+  if (!colon || !strchr(colon, '.'))
+    return;
+  Display *display = XOpenDisplay(nullptr);
+  if (!display) // FLTK says why
+    return;
+  const int screen = DefaultScreen(display), screens = ScreenCount(display);
+  XCloseDisplay(display);
+  if (screen < 0 || screen >= screens) {
+    fprintf(stderr, "pixtape: cannot open display %s: the server has no screen %d\n", name, screen);
+    exit(1);
+  }
 }
 
 int main(int argc, char **argv) {
@@ -169,6 +235,7 @@ int main(int argc, char **argv) {
     }
   }
   Fork(); // before any FLTK call: only the ruler process opens the display
+  CheckScreen();
   // WM_CLASS "pixtape", "Pixtape" on every ruler, for window-manager rules and task switchers
   Fl_Window::default_xclass("pixtape");
   // made as wide as the monitor the pointer is on: the one pixtape was started on

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -163,6 +164,65 @@ TEST(Detach, TheShellGetsItsPromptBackOnceTheRulerIsOnTheScreen) {
   EXPECT_EQ(run.launcher_status(), 0);
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_TRUE(painted);
+}
+
+// `out=$(pixtape 2>&1)` and `pixtape 2>&1 | cat` wait for the end of a stderr that is a pipe.
+TEST(Detach, ACapturedStderrIsLetGoOnceTheRulerIsUp) {
+  XServer x;
+  PixtapeRun run(&x, {}, nullptr, {"sh", "-c", "\"$0\" \"$@\" 2>&1 | cat"});
+  EXPECT_EQ(run.launcher_status(), 0);
+  EXPECT_NE(run.FirstRuler(), None);
+  EXPECT_TRUE(run.Running());
+}
+
+// The ruler process of the pixtape that this test is waiting for: the launching process's child.
+static pid_t WaitedForRulerProcess() {
+  auto parent = [](pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t name_end = stat.rfind(')'); // the state, then the parent, follow the name
+    return name_end == std::string::npos ? -1 : atoi(stat.c_str() + name_end + 4);
+  };
+  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+    const pid_t pid = atoi(entry.path().filename().c_str());
+    if (pid > 0 && parent(pid) != getpid() && parent(parent(pid)) == getpid())
+      return pid;
+  }
+  return -1;
+}
+
+// While another client holds the server (a screen locker, a screenshot tool), the ruler process
+// waits; the shell gets its prompt back all the same, and the ruler comes up once the server is
+// let go. A ruler process killed before its ruler is up is told apart from a failure to start.
+TEST(Detach, AHeldServerOrADeathBeforeTheRulerIsUpIsToldTheShell) {
+  XServer x;
+  Display *holder = XOpenDisplay(x.name().c_str());
+  ASSERT_NE(holder, nullptr);
+  XGrabServer(holder);
+  XSync(holder, False);
+  PixtapeRun held(&x);
+  EXPECT_EQ(held.launcher_status(), 0);
+  std::thread killer([] {
+    pid_t ruler = -1;
+    if (WaitFor([&] { return (ruler = WaitedForRulerProcess()) > 0; }))
+      kill(ruler, SIGKILL);
+  });
+  PixtapeRun killed(&x);
+  killer.join();
+  EXPECT_EQ(killed.launcher_status(), 128 + SIGKILL);
+  XUngrabServer(holder);
+  XCloseDisplay(holder);
+  EXPECT_NE(held.FirstRuler(), None);
+}
+
+TEST(Detach, AScreenTheServerDoesNotHaveIsADisplayThatCannotBeOpened) {
+  XServer x;
+  for (const char *screen : {".-1", ".5"}) {
+    const std::string display = x.name() + screen;
+    PixtapeRun run(nullptr, {}, display.c_str());
+    EXPECT_EQ(run.launcher_status(), 1) << display;
+    EXPECT_NE(run.Stderr().find(display), std::string::npos) << run.Stderr();
+  }
 }
 
 // Ctrl+C in a script that started pixtape signals the script's whole process group.
