@@ -2,7 +2,7 @@
 // See LICENSE file for copyright and license details.
 #include "Placement.h"
 
-Placement::Placement(Rect shown, bool outer_corner, bool placing)
+Placement::Placement(Rect shown, bool *outer_corner, bool placing)
   : intent_(shown)
   , serial_(0)
   , landed_(placing)
@@ -32,7 +32,7 @@ std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long seria
 }
 
 Rect Placement::Request() const {
-  const int shift = outer_corner_ ? border_ : 0;
+  const int shift = *outer_corner_ ? border_ : 0;
   return {intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
 }
 
@@ -81,10 +81,12 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
       return Again(r.at.x, r.at.y, serial);
     intent_.x = r.at.x;
     intent_.y = r.at.y;
-  } else if (border_off && dx == (outer_corner_ ? -border_ : border_) &&
-             (r.at.x != from_x_ || r.at.y != from_y_)) {
-    // the manager took the position for the other corner: ask its way from now on
-    outer_corner_ = !outer_corner_;
+  } else if (border_off && dx == (*outer_corner_ ? -border_ : border_) && r.at.w == intent_.w &&
+             r.at.h == intent_.h && (r.at.x != from_x_ || r.at.y != from_y_)) {
+    // the manager took the position for the other corner: ask its way from now on. Not a report
+    // of where the ruler was before (a drag's step before), nor at another size (bspwm's slip
+    // of the ruler as it was before the request)
+    *outer_corner_ = !*outer_corner_;
     return Again(r.at.x, r.at.y, serial);
   }
   return {};

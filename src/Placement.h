@@ -26,8 +26,8 @@ class Placement {
 public:
   // A window shown at `shown`. placing: the window manager places it as it likes until it is
   // mapped (the first ruler); else the program asks for it there (a copy). outer_corner: how to
-  // ask for a position while the window has a border (see outer_corner_).
-  Placement(Rect shown, bool outer_corner, bool placing);
+  // ask for a position while the window has a border, shared by the rulers that learn it.
+  Placement(Rect shown, bool *outer_corner, bool placing);
 
   // The program puts the ruler's pixels at `want`.
   std::optional<Rect> Ask(Rect want, unsigned long serial);
@@ -43,7 +43,6 @@ public:
 
   // Where the ruler's pixels are meant to be: asked for, or where the window manager moved them.
   Rect Intent() const { return intent_; }
-  bool OuterCorner() const { return outer_corner_; }
   // Whether a report numbered serial is from before the last request, and so no answer to it.
   bool Stale(unsigned long serial) const { return serial < serial_; }
 
@@ -57,8 +56,9 @@ private:
   int from_x_, from_y_;  // where the ruler was when last asked: a report of it is no answer yet
   int border_;           // the X border around the ruler, in device pixels
   // Window managers that put an X border around a window take the position asked for as the
-  // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it.
-  bool outer_corner_;
+  // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it:
+  // the way the last ruler found, so that a copy needs not find it again.
+  bool *outer_corner_;
   bool placing_; // the window manager decides where the first ruler appears
   int tries_;    // how often the last request may still be sent again
 };

@@ -18,8 +18,7 @@ static int G_drag_dy = 0; // window y minus pointer y at the left press, in devi
 // The ruler that took the last button press: FLTK counts a run of clicks wherever they land,
 // while each ruler counts its own.
 static const RulerWindow *G_pressed = nullptr;
-// How a window manager that borders windows takes a position: the way the last ruler found, so
-// that a copy needs not find it again.
+// How a window manager that borders windows takes a position, as the rulers have found it.
 static bool G_outer_corner = true;
 
 RulerWindow::RulerWindow(int X, int Y, int W, int H, int horizontal, int reversed)
@@ -61,7 +60,7 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   const float s = Scale();
   placement = Placement(
       {PixelPosition(x(), s), PixelPosition(y(), s), PixelSize(w(), s), PixelSize(h(), s)},
-      G_outer_corner, !copy);
+      &G_outer_corner, !copy);
   if (copy) // asked for again once shown: a window manager may place a new window by its policy
     Place(x(), y(), w(), h());
   this->reversed = reversed;
@@ -162,7 +161,6 @@ int RulerWindow::NoteServer(void *event, void *) {
                            c.send_event != 0,
                            r->framed};
     r->Send(r->placement.Seen(report, NextRequest(fl_display)));
-    G_outer_corner = r->placement.OuterCorner();
   }
   return 0;
 }

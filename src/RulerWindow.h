@@ -57,7 +57,7 @@ private:
   static void Unanswered(void *ruler);
 
   // Where the ruler is, in device pixels; the server's reports go through it.
-  Placement placement{{0, 0, 0, 0}, true, true};
+  Placement placement{{0, 0, 0, 0}, nullptr, true};
   bool framed = false; // a window manager holds the ruler in a frame of its own
 };
 

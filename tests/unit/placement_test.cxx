@@ -15,9 +15,15 @@ namespace {
 const std::optional<Rect> NOTHING;
 const Rect WIDE = {0, 300, 1280, 53}; // a copy made with the pointer at (640, 300)
 
-// A copy shown against the left edge, and asked for there once shown, as request 3.
-Placement Copy(bool outer_corner = true) {
-  Placement p(WIDE, outer_corner, false);
+// How the rulers have found a bordering window manager to take a position.
+bool outer_corner = true;
+
+// A copy shown against the left edge, and asked for there once shown, as request 3; the way to ask
+// for a position under a border starts as the first ruler's, unless told.
+Placement Copy(bool *learnt = nullptr) {
+  if (!learnt)
+    outer_corner = true;
+  Placement p(WIDE, learnt ? learnt : &outer_corner, false);
   EXPECT_EQ(p.Ask(WIDE, 3), WIDE);
   return p;
 }
@@ -98,7 +104,8 @@ TEST(Placement, ASizeTheWindowManagerChangedIsAskedForAgainInAMomentThenTaken) {
 // geometry of the step before, which is sent all the same, and the late answer to that step is
 // no sign that dwm takes positions another way.
 TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
-  Placement p({0, 0, 1280, 53}, true, true);
+  outer_corner = true;
+  Placement p({0, 0, 1280, 53}, &outer_corner, true);
   EXPECT_EQ(p.Seen(At(1, 1, 1, 1), 2), NOTHING); // dwm places the first ruler in its border
   p.Mapped();
   EXPECT_EQ(p.Intent(), (Rect{1, 1, 1280, 53}));
@@ -108,14 +115,15 @@ TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
   EXPECT_EQ(p.Seen(At(100, 100, 1, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(101, 101, 1, 3), 4), NOTHING);
   EXPECT_EQ(p.Intent(), (Rect{101, 101, 1280, 53}));
-  EXPECT_TRUE(p.OuterCorner());
+  EXPECT_TRUE(outer_corner);
 }
 
 // A window manager started while rulers are up borders them, and one that ends takes its border
 // away: the pixels stay where they were, however often it restarts. A request a window manager
 // took as it quit is sent again.
 TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
-  Placement p({0, 0, 1280, 53}, true, true);
+  outer_corner = true;
+  Placement p({0, 0, 1280, 53}, &outer_corner, true);
   p.Mapped();
   unsigned long serial = 1;
   for (int restart = 0; restart < 3; restart++) {
@@ -139,13 +147,18 @@ TEST(Placement, BspwmsBorderWayAndRelayoutSlip) {
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 3), 4), (Rect{-2, 298, 1280, 53})); // the border arrives late
   EXPECT_EQ(p.Seen(At(-2, 298, 2, 4), 5), WIDE); // taken for the pixels' corner: ask that way
-  EXPECT_FALSE(p.OuterCorner());
+  EXPECT_FALSE(outer_corner);
   EXPECT_EQ(p.Seen(At(0, 300, 2, 5), 6), NOTHING);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 5), 6), WIDE); // the relayout's slip, put back
   EXPECT_EQ(p.Seen(At(0, 300, 2, 6), 7), NOTHING);
-  EXPECT_EQ(p.Seen(At(50, 330, 2, 6), 7), NOTHING); // a move of its own
-  EXPECT_EQ(p.Intent(), (Rect{50, 330, 1280, 53}));
-  EXPECT_EQ(Copy(false).Seen(At(2, 302, 2, 3), 4), WIDE); // a copy asks the way last learnt
+  const Rect shorter = {0, 300, 1152, 53};
+  EXPECT_EQ(p.Ask(shorter, 7), shorter);
+  EXPECT_EQ(p.Seen(At(2, 302, 2, 7), 8), NOTHING); // a slip of the ruler as it was before
+  EXPECT_EQ(p.Seen(At(0, 300, 2, 7, 1152, 53), 8), NOTHING);
+  EXPECT_FALSE(outer_corner);
+  EXPECT_EQ(p.Seen(At(50, 330, 2, 7, 1152, 53), 8), NOTHING); // a move of its own
+  EXPECT_EQ(p.Intent(), (Rect{50, 330, 1152, 53}));
+  EXPECT_EQ(Copy(&outer_corner).Seen(At(2, 302, 2, 3), 4), WIDE); // asks the way learnt
 }
 
 // FLTK 1.4 at 1.25: a 67-unit ruler is 83 px wide, and reported so; another program's move is
@@ -154,7 +167,7 @@ TEST(Placement, AtAFractionalScaleTheSizeAskedForIsTheSizeReported) {
   const float s = 1.25f;
   EXPECT_EQ(PixelSize(67, s), 83);
   EXPECT_EQ(UnitPosition(PixelPosition(301, s), s), 301);
-  Placement p({0, 0, 1600, 66}, true, true);
+  Placement p({0, 0, 1600, 66}, &outer_corner, true);
   p.Mapped();
   const Rect up = {PixelPosition(301, s), 0, PixelSize(67, s), PixelSize(640, s)};
   EXPECT_EQ(p.Ask(up, 2), up);
