@@ -44,7 +44,7 @@ std::optional<Rect> Placement::Unanswered() {
 }
 
 // A report that answers the last request shows the ruler where it was asked for, or on the way
-// there (xfwm4 sizes a copy at the pointer before it moves it; a window manager answers a drag's
+// there (a window manager places a new window by its policy first; it answers a drag's
 // earlier step after the next one was asked for), or with a size that labwc gives a window before
 // it has read its size hints, which is asked for again in a moment (Unanswered). Once the ruler has
 // been where it was asked for, a report elsewhere is the window manager's own move (an Alt+drag, a
