@@ -50,7 +50,7 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   vert_len = work.h;
   this->horizontal = horizontal;
   if (copy) { // made where it goes, so that no window manager sees it at another size first
-    SetOrientation(horizontal);
+    Lay(-1, -1, work);
   } else { // at its monitor's corner, asked for, not forced: a window manager may place it
     size(horizontal ? horiz_len : VERT_THICKNESS, horizontal ? HORIZ_THICKNESS : vert_len);
     x(work.x);
@@ -72,7 +72,11 @@ void RulerWindow::Construct(int horizontal, int reversed) {
 // and stays so.
 void RulerWindow::SetOrientation(int horizontal, int x, int y) {
   this->horizontal = horizontal;
-  const Rect work = WorkAreaAt(Fl::event_x_root(), Fl::event_y_root());
+  Lay(x, y, WorkAreaAt(Fl::event_x_root(), Fl::event_y_root()));
+}
+
+// Place the ruler in its orientation at (x, y), -1 standing for the edge of `work` and the pointer.
+void RulerWindow::Lay(int x, int y, const Rect &work) {
   if (horizontal) {
     if (x == -1)
       horiz_len = std::min(horiz_len, work.w);

@@ -49,6 +49,7 @@ private:
   void LeftPress();
   void FollowPointer();
   void SetLength(int len);
+  void Lay(int x, int y, const Rect &work);
   void Place(int X, int Y, int W, int H);
   void Request(int px, int py, int W, int H);
   void Send(const std::optional<Rect> &request);
