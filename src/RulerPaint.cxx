@@ -57,12 +57,7 @@ static Fl_Offscreen PictureOf(const Look &look) {
 // Show the ruler's picture: painted once per look, copied on every later repaint (a drag asks
 // for one at every step).
 void RulerWindow::draw() {
-#if FL_API_VERSION >= 10400
-  const float scale = Fl::screen_scale(screen_num());
-#else
-  const float scale = 1;
-#endif
-  fl_copy_offscreen(0, 0, w(), h(), PictureOf({w(), h(), horizontal, reversed, scale}), 0, 0);
+  fl_copy_offscreen(0, 0, w(), h(), PictureOf({w(), h(), horizontal, reversed, Scale()}), 0, 0);
 }
 
 // Draw text centred on (cx, cy).

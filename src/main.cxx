@@ -83,6 +83,16 @@ static void OpenStandardStreams() {
     close(fd);
 }
 
+// Put /dev/null where a standard stream was, so that whoever reads or writes the other end of it
+// (a shell's capture, a pipe) sees its end.
+static void LetGo(int fd) {
+  int null = open("/dev/null", O_RDWR);
+  if (null >= 0 && null != fd) {
+    dup2(null, fd);
+    close(null);
+  }
+}
+
 // The status a shell gives a process that ended so: its own, or 128 + N for signal N.
 static int ShellStatus(int status) {
   if (WIFEXITED(status))
@@ -158,13 +168,8 @@ void Fork() {
     // Rulers read and print nothing, so let go of the launcher's input and output: `$(pixtape)`
     // or a pipe then ends with the launching process. stderr stays for the toolkit's messages
     // until the first ruler is up.
-    int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      if (null > STDERR_FILENO)
-        close(null);
-    }
+    LetGo(STDIN_FILENO);
+    LetGo(STDOUT_FILENO);
   }
 }
 
@@ -199,13 +204,8 @@ static void ReportStarted(Fl_Window &ruler) {
   // A stderr that is a pipe or a socket is someone's capture (`$(pixtape 2>&1)`, a remote shell)
   // that waits for its end; a terminal or a file keeps the toolkit's later messages.
   struct stat err;
-  if (fstat(STDERR_FILENO, &err) == 0 && (S_ISFIFO(err.st_mode) || S_ISSOCK(err.st_mode))) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
+  if (fstat(STDERR_FILENO, &err) == 0 && (S_ISFIFO(err.st_mode) || S_ISSOCK(err.st_mode)))
+    LetGo(STDERR_FILENO);
 }
 
 // FLTK crashes on a display whose screen number the server does not have (":0.-1"; Xlib itself
@@ -238,7 +238,7 @@ int main(int argc, char **argv) {
   CheckScreen();
   // WM_CLASS "pixtape", "Pixtape" on every ruler, for window-manager rules and task switchers
   Fl_Window::default_xclass("pixtape");
-  // made as wide as the monitor the pointer is on: the one pixtape was started on
+  // made as wide as the work area of the monitor the pointer is on: the one pixtape started on
   RulerWindow ruler(Fl::w(), HORIZ_THICKNESS, 1, 0);
   ReportStarted(ruler);
   return Fl::run();
