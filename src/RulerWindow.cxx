@@ -182,20 +182,34 @@ int RulerWindow::Shrunk(int len) {
   return std::max(MIN_LEN, len * 9 / 10);
 }
 
+// Whether the keyboard's first group is a Latin layout: one of its keys types a Latin letter.
+static bool LatinFirstGroup() {
+  int lo, hi;
+  XDisplayKeycodes(fl_display, &lo, &hi);
+  for (int code = lo; code <= hi; code++) {
+    const KeySym sym = XkbKeycodeToKeysym(fl_display, static_cast<KeyCode>(code), 0, 0);
+    if (sym >= 'a' && sym <= 'z')
+      return true;
+  }
+  return false;
+}
+
 // The key a key press binds by. FLTK's key symbol is what the key types unshifted in the first
 // group of the layout (FLTK 1.4: not even that, on the top row of AZERTY, bepo and Czech), so a
 // bound character acts by the character typed, on every layout: Swiss Shift+1 types '+', Japanese
-// Shift+'-' types '='. On a layout whose first group is not Latin (Russian, Greek, Hebrew), a
-// letter key binds by the Latin letter it bears in another group, as shortcuts do elsewhere.
+// Shift+'-' types '='. On a layout whose first group is not Latin (Russian, Greek, Hebrew), a key
+// binds by the Latin letter it bears in another group, as shortcuts do elsewhere; on a Latin one,
+// never: a second Latin layout's letter on a punctuation key (Dvorak's w on US comma) binds
+// nothing.
 static int PressedKey() {
   const char *text = Fl::event_text();
   if (text[0] && !text[1] && strchr("+=-cCq", text[0]))
     return text[0];
   const int key = Fl::event_key();
-  if ((key >= 'a' && key <= 'z') || !fl_xevent || fl_xevent->type != KeyPress)
+  if ((key >= 'a' && key <= 'z') || !fl_xevent || fl_xevent->type != KeyPress || LatinFirstGroup())
     return key;
   // named keys (arrows, Escape, the keypad) bear the same symbol in every group
-  for (int group = 0; group < XkbNumKbdGroups; group++) {
+  for (int group = 1; group < XkbNumKbdGroups; group++) {
     const KeySym sym = XkbKeycodeToKeysym(fl_display, fl_xevent->xkey.keycode, group, 0);
     if (sym >= 'a' && sym <= 'z')
       return static_cast<int>(sym);

@@ -483,7 +483,7 @@ protected:
 // Each bound character acts by the key that types it, pressed as a person using the layout
 // presses it: Swiss Shift+1 types '+' and Shift+0 '=', Japanese Shift+'-' types '=', AZERTY's 6
 // key types '-'. With a Russian layout first, 'c' and 'q' act by the keys that bear them in the
-// Latin group.
+// Latin group; a second Latin layout lends none (Dvorak's w lies on the US comma key).
 TEST_P(KeyboardLayout, KeysActByTheCharacterTheyType) {
   x.Type(XK_minus);
   EXPECT_TRUE(Becomes(first, {0, 0, 1152, 53}));
@@ -493,6 +493,7 @@ TEST_P(KeyboardLayout, KeysActByTheCharacterTheyType) {
   ASSERT_TRUE(Becomes(first, {0, 0, 1152, 53}));
   x.Type(XK_equal);
   EXPECT_TRUE(Becomes(first, {0, 0, 1280, 53}));
+  x.Type(XK_comma, {XK_Control_L});
   x.MoveTo(600, 400);
   x.Type(XK_c);
   EXPECT_TRUE(Becomes(Shown(2), {0, 400, 1280, 53}));
@@ -500,10 +501,11 @@ TEST_P(KeyboardLayout, KeysActByTheCharacterTheyType) {
   EXPECT_EQ(run->WaitExit(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayout, ::testing::Values("ch", "jp", "fr", "ru,us"),
+INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayout,
+                         ::testing::Values("ch", "jp", "fr", "ru,us", "us,us(dvorak)"),
                          [](const auto &info) {
                            std::string name = info.param;
-                           std::replace(name.begin(), name.end(), ',', '_');
+                           std::replace_if(name.begin(), name.end(), ispunct, '_');
                            return name;
                          });
 

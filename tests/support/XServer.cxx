@@ -803,14 +803,14 @@ void XServer::SetLayout(const std::string &layout) const {
     throw std::runtime_error("the server did not take the keyboard layout " + layout);
 }
 
-void XServer::Type(unsigned long sym) const {
+void XServer::Type(unsigned long sym, std::vector<unsigned long> mods) const {
   const KeyMap k = KeyMapOf(dpy_);
   for (int column = 0; column < std::min(k.per, 4); column++)
     for (size_t i = column; i < k.syms.size(); i += k.per)
       if (k.syms[i] == sym) {
-        const int keycode = k.lo + static_cast<int>(i) / k.per;
-        KeyCodeTap(keycode, column % 2 ? std::vector<unsigned long>{XK_Shift_L}
-                                       : std::vector<unsigned long>{});
+        if (column % 2)
+          mods.push_back(XK_Shift_L);
+        KeyCodeTap(k.lo + static_cast<int>(i) / k.per, mods);
         return;
       }
   throw std::runtime_error(std::string("no key types ") + XKeysymToString(sym));

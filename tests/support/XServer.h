@@ -102,8 +102,9 @@ public:
   void Key(unsigned long sym, const std::vector<unsigned long> &mods = {}) const;
   void KeyCodeTap(int keycode, const std::vector<unsigned long> &mods = {}) const;
   // Presses the key that types sym as a person using the layout does: the key that types it in
-  // the first group, with Shift where that needs it, or else the one that bears it in the second.
-  void Type(unsigned long sym) const;
+  // the first group, with Shift where that needs it, or else the one that bears it in the second;
+  // with the modifier keys mods held too.
+  void Type(unsigned long sym, std::vector<unsigned long> mods = {}) const;
   // Gives w the keyboard focus as a user would (a click, under a window manager that takes one)
   // and waits until the server has given it.
   bool Focus(Window w) const;
