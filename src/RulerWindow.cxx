@@ -38,10 +38,16 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   static const bool watching = (Fl::add_system_handler(NoteServer, nullptr), true);
   (void)watching;
   end(); // a copy made later must not become a child of this ruler
+  static unsigned long made = 0;
+  born = made++;
+  label("pixtape"); // in window lists and task switchers; a ruler paints no label
+  callback([](Fl_Widget *ruler, void *) { static_cast<RulerWindow *>(ruler)->Close(); });
   // Not resizable: FLTK then tells the window manager that the ruler's size is fixed, renewed at
   // every size the program gives it, so no manager maximizes, tiles or keeps a minimum on it.
   border(0);
   const bool copy = force_position();
+  if (copy)
+    made_at = fl_event_time;
   int px = Fl::event_x_root(), py = Fl::event_y_root();
   if (!copy) // no event yet: the monitor pixtape is started on
     Fl::get_mouse(px, py);
@@ -153,6 +159,8 @@ int RulerWindow::NoteServer(void *event, void *) {
     return 0;
   if (e->type == MapNotify) {
     r->placement.Mapped();
+    if (!r->arrived) // not again when a window manager maps it anew (restarting, say)
+      r->Arrived();
   } else if (e->type == ReparentNotify) {
     r->framed = e->xreparent.parent != RootWindow(fl_display, fl_screen);
   } else if (!r->placement.Stale(e->xany.serial)) {
@@ -167,6 +175,77 @@ int RulerWindow::NoteServer(void *event, void *) {
     r->Send(r->placement.Seen(report, NextRequest(fl_display)));
   }
   return 0;
+}
+
+// Whether a window manager runs: only one may redirect the requests of the root's children.
+static bool Managed() {
+  XWindowAttributes root;
+  return XGetWindowAttributes(fl_display, RootWindow(fl_display, fl_screen), &root) &&
+         (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// Ask the window manager for a change to the shown window w, as a program does (source 1).
+static void AskManager(Window w, const char *message, long l0, long l1) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(fl_display, message, False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = l0;
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[3] = 1; // _NET_WM_STATE's source: the program
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// A ruler shown for the first time: it goes into taskbars and task switchers, where a ruler lost
+// behind a window can be found (FLTK keeps a borderless window out of them), and it takes the
+// keyboard.
+void RulerWindow::Arrived() {
+  arrived = true;
+  const bool managed = Managed();
+  const Atom skip = XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+  if (managed)
+    AskManager(fl_xid(this), "_NET_WM_STATE", 0 /* remove */, static_cast<long>(skip));
+  else // for a window manager started later
+    XDeleteProperty(fl_display, fl_xid(this), XInternAtom(fl_display, "_NET_WM_STATE", False));
+  TakeKeyboard(made_at, managed);
+}
+
+// Give the ruler the keyboard, for a user's action at `time`: asked of the window manager, which
+// decides, or with none, the server's focus.
+void RulerWindow::TakeKeyboard(unsigned long time, bool managed) {
+  if (managed)
+    AskManager(fl_xid(this), "_NET_ACTIVE_WINDOW", 1 /* from the program */,
+               static_cast<long>(time));
+  else
+    XSetInputFocus(fl_display, fl_xid(this), RevertToPointerRoot, CurrentTime);
+}
+
+// Close the ruler. Where it has the keyboard, another ruler takes it first: the one under the
+// pointer, else the newest.
+void RulerWindow::Close() {
+  Window focus;
+  int revert;
+  XGetInputFocus(fl_display, &focus, &revert);
+  if (focus == fl_xid(this) || focus == PointerRoot) {
+    const float s = Scale();
+    const int px = PixelPosition(Fl::event_x_root(), s), py = PixelPosition(Fl::event_y_root(), s);
+    RulerWindow *under = nullptr, *newest = nullptr;
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      RulerWindow *r = dynamic_cast<RulerWindow *>(w);
+      if (!r || r == this)
+        continue;
+      const Rect at = r->placement.Intent();
+      if (!under && px >= at.x && px < at.x + at.w && py >= at.y && py < at.y + at.h)
+        under = r;
+      if (!newest || r->born > newest->born)
+        newest = r;
+    }
+    if (under || newest)
+      (under ? under : newest)->TakeKeyboard(fl_event_time, Managed());
+  }
+  hide();
 }
 
 int RulerWindow::Grown(int len, int limit) {
@@ -228,6 +307,13 @@ int RulerWindow::handle(int event) {
       G_dragging = false;
       Bind(Fl::event_key());
       return 1;
+    case FL_SHORTCUT:
+      // FLTK offers a key that reaches a window it does not think has the keyboard (with no window
+      // manager the server gives keys to the window under the pointer) to every window as a
+      // shortcut: the ruler the server gave it to takes it.
+      if (!fl_xevent || fl_xevent->type != KeyPress || fl_xevent->xkey.window != fl_xid(this))
+        return ret;
+      [[fallthrough]];
     case FL_KEYDOWN:
       // a key that does nothing (Shift, Caps Lock, any unbound key) leaves a drag going
       if (Bind(PressedKey()))
@@ -288,13 +374,13 @@ bool RulerWindow::Bind(int key) {
       LeftPress();
       break;
     case FL_Escape: // close this ruler
-      hide();
+      Close();
       break;
     case 'w': // Ctrl+W, Ctrl+X: close this ruler
     case 'x':
       if (!(Fl::event_state() & FL_CTRL))
         return false;
-      hide();
+      Close();
       break;
     case 'q': // quit every ruler, whatever the modifiers
       exit(1);

@@ -49,6 +49,9 @@ private:
   void LeftPress();
   void FollowPointer();
   void SetLength(int len);
+  void Close();
+  void Arrived();
+  void TakeKeyboard(unsigned long time, bool managed);
   void Lay(int x, int y, const Rect &work);
   void Place(int X, int Y, int W, int H);
   void Request(int px, int py, int W, int H);
@@ -59,7 +62,10 @@ private:
 
   // Where the ruler is, in device pixels; the server's reports go through it.
   Placement placement{{0, 0, 0, 0}, nullptr, true};
-  bool framed = false; // a window manager holds the ruler in a frame of its own
+  bool framed = false;       // a window manager holds the ruler in a frame of its own
+  unsigned long made_at = 0; // server time of the key or click that made the ruler; 0: start-up
+  unsigned long born = 0;    // rulers made before this one
+  bool arrived = false;      // shown once
 };
 
 #endif

@@ -22,8 +22,8 @@ void ClickGap() {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
 }
 
-// One pixtape with its first ruler shown, painted and focused, the pointer away from it; on a
-// bare X server, or under a desktop's window manager.
+// One pixtape with its first ruler shown and painted, the pointer away from it; on a bare X server,
+// or under a desktop's window manager. Nobody gives the ruler the keyboard: it takes it.
 class Ruler : public ::testing::Test {
 protected:
   explicit Ruler(const std::string &desktop = "",
@@ -43,11 +43,16 @@ protected:
     ASSERT_EQ(run->launcher_status(), 0);
     first = run->FirstRuler();
     ASSERT_NE(first, None);
-    ASSERT_TRUE(x.Focus(first)) << "the ruler did not get the focus";
+    ASSERT_TRUE(HasKeyboard(first)) << "the new ruler does not have the keyboard";
     home = At(first); // labwc places a window only once it shows it, before it focuses it
   }
 
   void TypePlus(const Mods &mods = {}) { x.KeyCodeTap(plus_, mods); }
+  // Waits until w has the keyboard: a user's next key comes once a window manager has moved the
+  // focus, in its own time.
+  bool HasKeyboard(Window w) {
+    return WaitFor([&] { return x.FocusOf() == w; }) && (!x.managed() || x.SettledFocus() == w);
+  }
   Geometry At(Window w) const { return x.GeometryOf(w); }
   // Waits until w has geometry g.
   ::testing::AssertionResult Becomes(Window w, const Geometry &g) {
@@ -60,9 +65,9 @@ protected:
   Window Shown(size_t n) {
     std::vector<Window> w = x.WaitForWindows(n);
     EXPECT_EQ(w.size(), n);
-    if (x.managed()) // most window managers give a new window the focus, soon after showing it
-      x.SettledFocus();
-    return w.empty() ? None : *std::max_element(w.begin(), w.end());
+    Window newest = w.empty() ? None : *std::max_element(w.begin(), w.end());
+    EXPECT_TRUE(HasKeyboard(newest)) << "the new ruler does not have the keyboard";
+    return newest;
   }
   // Waits until the painted ruler has its zero at the given end: its 20 px mark, black, on its
   // first pixel.
@@ -132,6 +137,11 @@ TEST_P(OnDesktop, TheFirstRulerIsABorderlessFixedStripAsWideAsTheScreen) {
   EXPECT_TRUE((size.flags & PMinSize) && (size.flags & PMaxSize));
   EXPECT_EQ((Geometry{size.min_width, size.min_height, size.max_width, size.max_height}),
             (Geometry{screen.w, 53, screen.w, 53}));
+
+  char *name = nullptr; // for window lists and task switchers
+  ASSERT_TRUE(XFetchName(x.display(), first, &name));
+  EXPECT_STREQ(name, "pixtape");
+  XFree(name);
 
   // window-manager rules and the desktop entry's StartupWMClass find pixtape by its class
   XClassHint cls;
@@ -232,6 +242,15 @@ TEST_F(Ruler, ArrowsPlaceTheRulerAgainstAnEdgeWithItsZeroAtTheArrow) {
   }
 }
 
+// With no window manager the server's focus may follow the pointer (its default, and where a
+// closed program can leave it): a key then acts on the ruler under the pointer.
+TEST_F(Ruler, AKeyActsOnTheRulerUnderThePointerWhenTheFocusFollowsIt) {
+  ASSERT_TRUE(x.Focus(PointerRoot));
+  x.MoveTo(500, 20);
+  x.Key(XK_Down);
+  EXPECT_TRUE(Becomes(first, {500, 0, 67, 800}));
+}
+
 // Copies ---------------------------------------------------------------------------------------
 
 TEST_F(Ruler, CopiesComeOutThroughThePointerAtFullLengthKeepingDirection) {
@@ -245,8 +264,8 @@ TEST_F(Ruler, CopiesComeOutThroughThePointerAtFullLengthKeepingDirection) {
   EXPECT_TRUE(ZeroAt(copy, false));
 
   x.MoveTo(200, 300);
-  x.Key(XK_Up);
-  ASSERT_TRUE(Becomes(first, {200, 0, 67, 800}));
+  x.Key(XK_Up); // the copy has the keyboard
+  ASSERT_TRUE(Becomes(copy, {200, 0, 67, 800}));
   x.MoveTo(500, 300);
   x.Key(XK_c);
   Window vcopy = Shown(3);
@@ -294,6 +313,39 @@ TEST_P(Close, ClosesOneRulerAndTheLastEndsTheProgramWithZero) {
   Press();
   EXPECT_EQ(run->WaitExit(), 0);
 }
+
+// Keys go to the newest ruler with no click; when the ruler with the keyboard closes, the one under
+// the pointer takes it, else the newest.
+class Keyboard : public OnDesktop {};
+
+TEST_P(Keyboard, ANewRulerHasItAndAClosedOneHandsItOn) {
+  const long skip = static_cast<long>(XInternAtom(x.display(), "_NET_WM_STATE_SKIP_TASKBAR", 0));
+  EXPECT_TRUE(WaitFor([&] { // in taskbars, where a ruler lost behind a window is found
+    std::vector<long> state = x.Longs(first, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), skip) == state.end();
+  }));
+  x.MoveTo(600, 500);
+  x.Key(XK_c);
+  Window copy = Shown(2);
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(copy, {0, 500, screen.w * 9 / 10, 53}));
+  x.MoveTo(600, 650);
+  x.Key(XK_c);
+  Shown(3);
+  x.MoveTo(600, home.y + 20); // over the first ruler
+  x.Key(XK_Escape);           // closes the newest, which has the keyboard
+  ASSERT_TRUE(HasKeyboard(first));
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(first, {home.x, home.y, screen.w * 9 / 10, 53}));
+  x.Key(XK_Escape); // closes the first: none under the pointer now
+  ASSERT_EQ(x.WaitForWindows(1), std::vector<Window>{copy});
+  ASSERT_TRUE(HasKeyboard(copy));
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(copy, {0, 500, screen.w * 9 / 10 * 9 / 10, 53}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Keyboard, ::testing::Values("", "openbox"),
+                         [](const auto &info) { return NameOf(info.param); });
 
 TEST_F(Ruler, ClosedCopiesDoNotKeepTheProgramRunning) {
   x.MoveTo(600, 400);
@@ -482,8 +534,8 @@ protected:
 
 // Each bound character acts by the key that types it, pressed as a person using the layout
 // presses it: Swiss Shift+1 types '+' and Shift+0 '=', Japanese Shift+'-' types '=', AZERTY's 6
-// key types '-'. With a Russian layout first, 'c' and 'q' act by the keys that bear them in the
-// Latin group; a second Latin layout lends none (Dvorak's w lies on the US comma key).
+// key types '-'. With a Russian layout first, 'c', Ctrl+W and 'q' act by the keys that bear them
+// in the Latin group; a second Latin layout lends none (Dvorak's w lies on the US comma key).
 TEST_P(KeyboardLayout, KeysActByTheCharacterTheyType) {
   x.Type(XK_minus);
   EXPECT_TRUE(Becomes(first, {0, 0, 1152, 53}));
@@ -497,6 +549,8 @@ TEST_P(KeyboardLayout, KeysActByTheCharacterTheyType) {
   x.MoveTo(600, 400);
   x.Type(XK_c);
   EXPECT_TRUE(Becomes(Shown(2), {0, 400, 1280, 53}));
+  x.Type(XK_w, {XK_Control_L});
+  EXPECT_EQ(x.WaitForWindows(1), std::vector<Window>{first});
   x.Type(XK_q);
   EXPECT_EQ(run->WaitExit(), 1);
 }
