@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// Drag state, shared by all rulers: a press on one ruler ends a drag begun on another.
-static bool G_dragging = false;
+// The ruler being dragged, if any: a press on one ruler ends a drag begun on another, and only the
+// ruler that took the press follows the pointer.
+static RulerWindow *G_dragged = nullptr;
 static int G_drag_dx = 0; // window x minus pointer x at the left press, in device pixels
 static int G_drag_dy = 0; // window y minus pointer y at the left press, in device pixels
 // The ruler that took the last button press: FLTK counts a run of clicks wherever they land,
@@ -152,7 +153,8 @@ void RulerWindow::Unanswered(void *ruler) {
 // placement; one from before the ruler's last request is no answer to it.
 int RulerWindow::NoteServer(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
-  if (e->type != ConfigureNotify && e->type != MapNotify && e->type != ReparentNotify)
+  if (e->type != ConfigureNotify && e->type != MapNotify && e->type != UnmapNotify &&
+      e->type != ReparentNotify)
     return 0;
   RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xany.window));
   if (!r)
@@ -161,6 +163,9 @@ int RulerWindow::NoteServer(void *event, void *) {
     r->placement.Mapped();
     if (!r->arrived) // not again when a window manager maps it anew (restarting, say)
       r->Arrived();
+  } else if (e->type == UnmapNotify) { // hidden (minimized, say): the button is no longer its
+    if (G_dragged == r)
+      G_dragged = nullptr;
   } else if (e->type == ReparentNotify) {
     r->framed = e->xreparent.parent != RootWindow(fl_display, fl_screen);
   } else if (!r->placement.Stale(e->xany.serial)) {
@@ -225,6 +230,8 @@ void RulerWindow::TakeKeyboard(unsigned long time, bool managed) {
 // Close the ruler. Where it has the keyboard, another ruler takes it first: the one under the
 // pointer, else the newest.
 void RulerWindow::Close() {
+  if (G_dragged == this)
+    G_dragged = nullptr;
   Window focus;
   int revert;
   XGetInputFocus(fl_display, &focus, &revert);
@@ -304,7 +311,7 @@ int RulerWindow::handle(int event) {
       if (G_pressed != this) // a run of clicks begun on another ruler: a single click here
         Fl::event_clicks(0);
       G_pressed = this;
-      G_dragging = false;
+      G_dragged = nullptr;
       Bind(Fl::event_key());
       return 1;
     case FL_SHORTCUT:
@@ -317,16 +324,16 @@ int RulerWindow::handle(int event) {
     case FL_KEYDOWN:
       // a key that does nothing (Shift, Caps Lock, any unbound key) leaves a drag going
       if (Bind(PressedKey()))
-        G_dragging = false;
+        G_dragged = nullptr;
       return 1;
     case FL_RELEASE:
       // FLTK 1.3 can hold back the last motion of a fast drag; the release is where it ended
-      if (G_dragging)
+      if (G_dragged == this)
         FollowPointer();
-      G_dragging = false;
+      G_dragged = nullptr;
       return 1;
     case FL_DRAG:
-      if (G_dragging)
+      if (G_dragged == this)
         FollowPointer();
       return 1;
   }
@@ -413,7 +420,7 @@ void RulerWindow::LeftPress() {
   const float s = Scale();
   G_drag_dx = placement.Intent().x - PixelPosition(Fl::event_x_root(), s);
   G_drag_dy = placement.Intent().y - PixelPosition(Fl::event_y_root(), s);
-  G_dragging = true;
+  G_dragged = this;
 }
 
 // Give the ruler a new length in its present orientation, in place: where the program put it or

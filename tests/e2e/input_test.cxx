@@ -432,6 +432,24 @@ INSTANTIATE_TEST_SUITE_P(
     Presses, DragEnd, ::testing::Values(0, XK_k, XK_Shift_L, XK_Control_L, XK_Alt_L, XK_Caps_Lock),
     [](const auto &info) { return info.param ? XKeysymToString(info.param) : "RightButton"; });
 
+// A ruler closed while it is dragged (by a window manager's close, say) takes its drag with it:
+// the release over another ruler moves nothing.
+TEST_F(Ruler, ARulerClosedMidDragTakesItsDragWithIt) {
+  x.MoveTo(600, 400);
+  x.Key(XK_c);
+  Window copy = Shown(2);
+  x.MoveTo(100, 20);
+  x.Button(1, true);
+  x.MoveTo(110, 50);
+  ASSERT_TRUE(Becomes(first, {10, 30, 1280, 53}));
+  x.AskToClose(first);
+  ASSERT_EQ(x.WaitForWindows(1), std::vector<Window>{copy});
+  x.MoveTo(300, 420);
+  x.Button(1, false);
+  x.Key(XK_minus); // once this shows, the release before it has been handled
+  EXPECT_TRUE(Becomes(copy, {0, 400, 1152, 53}));
+}
+
 TEST_F(Ruler, ARunOfClicksReversesTurnsReversesAndTurnsBack) {
   x.MoveTo(300, 20);
   struct {

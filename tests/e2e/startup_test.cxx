@@ -239,24 +239,12 @@ TEST(Detach, RulersOutliveACtrlCMeantForTheScriptThatStartedThem) {
   EXPECT_TRUE(run.Running());
 }
 
-static void AskToClose(const XServer &x, Window w) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(x.display(), "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x.display(), "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x.display(), w, False, NoEventMask, &e);
-  x.Sync();
-}
-
 TEST(FirstRuler, ClosedByTheWindowManagerEndsTheProgramWithZero) {
   XServer x;
   PixtapeRun run(&x);
   Window ruler = run.FirstRuler();
   ASSERT_NE(ruler, None);
-  AskToClose(x, ruler);
+  x.AskToClose(ruler);
   EXPECT_EQ(run.WaitExit(), 0);
   EXPECT_TRUE(x.WaitForWindows(0).empty());
 }

@@ -816,6 +816,18 @@ void XServer::Type(unsigned long sym, std::vector<unsigned long> mods) const {
   throw std::runtime_error(std::string("no key types ") + XKeysymToString(sym));
 }
 
+void XServer::AskToClose(Window w) const {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, w, False, NoEventMask, &e);
+  Sync();
+}
+
 // A point of w that no window above it covers, its middle where that is free.
 void XServer::VisiblePoint(Window w, int *x, int *y) const {
   Geometry g = GeometryOf(w);

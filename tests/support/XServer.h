@@ -105,6 +105,8 @@ public:
   // the first group, with Shift where that needs it, or else the one that bears it in the second;
   // with the modifier keys mods held too.
   void Type(unsigned long sym, std::vector<unsigned long> mods = {}) const;
+  // Asks w to close, as a window manager's close button or a taskbar does (WM_DELETE_WINDOW).
+  void AskToClose(Window w) const;
   // Gives w the keyboard focus as a user would (a click, under a window manager that takes one)
   // and waits until the server has given it.
   bool Focus(Window w) const;
