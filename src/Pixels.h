@@ -10,6 +10,7 @@ struct Rect {
   int x, y, w, h;
   bool operator==(const Rect &o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
   bool operator!=(const Rect &o) const { return !(*this == o); }
+  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
 // FLTK 1.4 draws at a scale: a position of X units is at rint(X * scale) device pixels, and a size

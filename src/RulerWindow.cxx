@@ -243,8 +243,7 @@ void RulerWindow::Close() {
       RulerWindow *r = dynamic_cast<RulerWindow *>(w);
       if (!r || r == this)
         continue;
-      const Rect at = r->placement.Intent();
-      if (!under && px >= at.x && px < at.x + at.w && py >= at.y && py < at.y + at.h)
+      if (!under && r->placement.Intent().Contains(px, py))
         under = r;
       if (!newest || r->born > newest->born)
         newest = r;
