@@ -126,7 +126,7 @@ TEST(Fuzz, RandomInputNeverBreaksARuler) {
       }
     }
     if (run.Running()) {
-      // a close since the last focus change leaves no ruler with the focus, and keys unread
+      // the quit key goes to a ruler known to be shown, whichever the events left with the focus
       std::vector<Window> shown = x.Windows();
       if (!shown.empty())
         x.Focus(shown.back());
