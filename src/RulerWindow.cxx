@@ -42,6 +42,7 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   static unsigned long made = 0;
   born = made++;
   label("pixtape"); // in window lists and task switchers; a ruler paints no label
+  // a window manager's close (WM_DELETE_WINDOW) closes it as Escape does
   callback([](Fl_Widget *ruler, void *) { static_cast<RulerWindow *>(ruler)->Close(); });
   // Not resizable: FLTK then tells the window manager that the ruler's size is fixed, renewed at
   // every size the program gives it, so no manager maximizes, tiles or keeps a minimum on it.
