@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // The ruler being dragged, if any: a press on one ruler ends a drag begun on another, and only the
 // ruler that took the press follows the pointer.
@@ -190,16 +191,15 @@ static bool Managed() {
          (root.all_event_masks & SubstructureRedirectMask);
 }
 
-// Ask the window manager for a change to the shown window w, as a program does (source 1).
-static void AskManager(Window w, const char *message, long l0, long l1) {
+// Ask the window manager for a change to the shown window w, as a program does; the message's
+// fields beyond `data` are 0.
+static void AskManager(Window w, const char *message, std::initializer_list<long> data) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;
   e.xclient.message_type = XInternAtom(fl_display, message, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = l0;
-  e.xclient.data.l[1] = l1;
-  e.xclient.data.l[3] = 1; // _NET_WM_STATE's source: the program
+  std::copy(data.begin(), data.end(), e.xclient.data.l);
   XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
@@ -210,11 +210,13 @@ static void AskManager(Window w, const char *message, long l0, long l1) {
 void RulerWindow::Arrived() {
   arrived = true;
   const bool managed = Managed();
-  const Atom skip = XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False);
-  if (managed)
-    AskManager(fl_xid(this), "_NET_WM_STATE", 0 /* remove */, static_cast<long>(skip));
-  else // for a window manager started later
+  if (managed) {
+    const long skip =
+        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False));
+    AskManager(fl_xid(this), "_NET_WM_STATE", {0 /* remove */, skip, 0, 1 /* from the program */});
+  } else { // for a window manager started later
     XDeleteProperty(fl_display, fl_xid(this), XInternAtom(fl_display, "_NET_WM_STATE", False));
+  }
   TakeKeyboard(made_at, managed);
 }
 
@@ -222,8 +224,8 @@ void RulerWindow::Arrived() {
 // decides, or with none, the server's focus.
 void RulerWindow::TakeKeyboard(unsigned long time, bool managed) {
   if (managed)
-    AskManager(fl_xid(this), "_NET_ACTIVE_WINDOW", 1 /* from the program */,
-               static_cast<long>(time));
+    AskManager(fl_xid(this), "_NET_ACTIVE_WINDOW",
+               {1 /* from the program */, static_cast<long>(time)});
   else
     XSetInputFocus(fl_display, fl_xid(this), RevertToPointerRoot, CurrentTime);
 }
