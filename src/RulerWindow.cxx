@@ -294,13 +294,13 @@ static int PressedKey() {
   if (text[0] && !text[1] && strchr("+=-cCq", text[0]))
     return text[0];
   const int key = Fl::event_key();
-  if ((key >= 'a' && key <= 'z') || !fl_xevent || fl_xevent->type != KeyPress || LatinFirstGroup())
+  if ((key >= 'a' && key <= 'z') || !fl_xevent || fl_xevent->type != KeyPress)
     return key;
   // named keys (arrows, Escape, the keypad) bear the same symbol in every group
   for (int group = 1; group < XkbNumKbdGroups; group++) {
     const KeySym sym = XkbKeycodeToKeysym(fl_display, fl_xevent->xkey.keycode, group, 0);
     if (sym >= 'a' && sym <= 'z')
-      return static_cast<int>(sym);
+      return LatinFirstGroup() ? key : static_cast<int>(sym);
   }
   return key;
 }
