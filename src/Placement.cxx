@@ -4,26 +4,33 @@
 
 Placement::Placement(Rect shown, bool *outer_corner, bool placing)
   : intent_(shown)
+  , shown_(shown)
   , serial_(0)
+  , answered_(false)
   , landed_(placing)
   , from_x_(shown.x)
   , from_y_(shown.y)
   , border_(0)
   , outer_corner_(outer_corner)
   , placing_(placing)
+  , relayout_(false)
+  , held_(false)
   , tries_(0) {}
 
+// A request still in hand (answered for good, or to be sent again) is not sent twice: the release
+// that ends a drag asks for the place of its last step.
 std::optional<Rect> Placement::Ask(Rect want, unsigned long serial) {
   placing_ = false;
-  if (landed_ && want == intent_)
+  if (want == intent_ && (landed_ || tries_ > 0))
     return {};
-  const int from_x = intent_.x, from_y = intent_.y;
+  const Rect from = Where();
   intent_ = want;
-  return Again(from_x, from_y, serial);
+  return Again(from.x, from.y, serial);
 }
 
 std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long serial) {
   serial_ = serial;
+  answered_ = false;
   landed_ = false;
   from_x_ = from_x;
   from_y_ = from_y;
@@ -36,23 +43,47 @@ Rect Placement::Request() const {
   return {intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
 }
 
+// Where the window manager answered a request with another place, it has had three chances to
+// show the ruler where asked: its last answer is its word. A manager on its way to the place asked
+// for (placing a new window by its policy first, as xfwm4 and labwc do) gets there long before.
 std::optional<Rect> Placement::Unanswered() {
-  if (landed_ || tries_ == 0)
+  if (landed_ || held_)
     return {};
-  tries_--;
-  return Request();
+  if (tries_ > 0) {
+    tries_--;
+    return Request();
+  }
+  if (answered_) {
+    intent_ = shown_;
+    landed_ = true;
+  }
+  return {};
+}
+
+std::optional<Rect> Placement::Held(bool held, unsigned long serial) {
+  if (held == held_)
+    return {};
+  held_ = held;
+  if (held)
+    return {};
+  const Rect at = Where();
+  intent_.x = at.x;
+  intent_.y = at.y;
+  return Again(at.x, at.y, serial);
 }
 
 // A report that answers the last request shows the ruler where it was asked for, or on the way
-// there (a window manager places a new window by its policy first; it answers a drag's
-// earlier step after the next one was asked for), or with a size that labwc gives a window before
-// it has read its size hints, which is asked for again in a moment (Unanswered). Once the ruler has
-// been where it was asked for, a report elsewhere is the window manager's own move (an Alt+drag, a
-// keyboard move), which the ruler keeps, but for a slip of a border's width down and right or up
-// and left: bspwm 0.9.12 takes the position for the border's corner for a moment while it lays its
-// windows out again.
+// there (a window manager places a new window by its policy first; it answers a drag's earlier
+// step after the next one was asked for), or where the manager keeps it (on the screen, on a
+// monitor), or with a size that labwc gives a window before it has read its size hints: either
+// way the ruler is where it is shown, and the request is sent again in a moment (Unanswered).
+// Once the manager has answered for good, a report elsewhere is its own move (an Alt+drag, a
+// keyboard move), which the ruler keeps, but for two: a report at another size is a state of the
+// manager's (full screen, maximized), which it is asked to take away; and a slip of a border's
+// width down and right or up and left right after a window appears, as bspwm 0.9.12 lays its
+// windows out again and takes the position for the border's corner for a moment.
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
-  if (Stale(r.serial))
+  if (Stale(r.serial) || held_)
     return {};
   const bool new_border = !r.managers && r.border != border_;
   if (new_border)
@@ -72,22 +103,29 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   if (!located)
     return {};
   const int dx = r.at.x - intent_.x, dy = r.at.y - intent_.y;
+  const bool fits = r.at.w == intent_.w && r.at.h == intent_.h;
   const bool border_off = border_ > 0 && dx == dy && (dx == border_ || dx == -border_);
-  if (dx == 0 && dy == 0) {
-    if ((r.at.w == intent_.w && r.at.h == intent_.h) || tries_ == 0)
-      landed_ = true;
-  } else if (landed_) {
-    if (border_off)
+  if (landed_) {
+    if (!fits)
+      return {};
+    if (border_off && relayout_) {
+      relayout_ = false;
       return Again(r.at.x, r.at.y, serial);
+    }
     intent_.x = r.at.x;
     intent_.y = r.at.y;
-  } else if (border_off && dx == (*outer_corner_ ? -border_ : border_) && r.at.w == intent_.w &&
-             r.at.h == intent_.h && (r.at.x != from_x_ || r.at.y != from_y_)) {
+  } else if (dx == 0 && dy == 0 && (fits || tries_ == 0)) {
+    landed_ = true;
+    intent_ = r.at; // a size the manager keeps to, its moves of the ruler at it kept as moves
+  } else if (border_off && dx == (*outer_corner_ ? -border_ : border_) && fits &&
+             (r.at.x != from_x_ || r.at.y != from_y_)) {
     // the manager took the position for the other corner: ask its way from now on. Not a report
     // of where the ruler was before (a drag's step before), nor at another size (bspwm's slip
     // of the ruler as it was before the request)
     *outer_corner_ = !*outer_corner_;
     return Again(r.at.x, r.at.y, serial);
   }
+  answered_ = true;
+  shown_ = r.at;
   return {};
 }

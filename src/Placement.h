@@ -35,14 +35,22 @@ public:
   std::optional<Rect> Seen(const Report &r, unsigned long serial);
   // The window manager has mapped the ruler: from now on its moves are kept as moves.
   void Mapped() { placing_ = false; }
-  // The last request has had no answer for a while, or one at another size: asked for again, at
-  // most twice. A window manager that ended meanwhile may have taken it (dwm takes its border
-  // away as it quits); labwc gives a window at least 60 px of height until it has shown it and
-  // read its size hints. A size the manager keeps to (sway's minimum) is taken after that.
+  // The last request has had no answer for a while, or one at another place or size: asked for
+  // again, at most twice. A window manager that ended meanwhile may have taken it (dwm takes its
+  // border away as it quits); labwc gives a window at least 60 px of height until it has shown
+  // it and read its size hints. Then the manager's last answer is where the ruler is: a place it
+  // keeps the ruler in (on the screen, on a monitor), a size it keeps to (sway's minimum).
   std::optional<Rect> Unanswered();
+  // A window has just appeared, or not (false): bspwm lays its windows out again then, and may
+  // slip the ruler by its border's width for a moment.
+  void Relayout(bool expected) { relayout_ = expected; }
+  // The window manager holds the ruler in a state of its own (full screen, maximized), which it
+  // is asked to take away; once it has, the ruler asks for its place and size again.
+  std::optional<Rect> Held(bool held, unsigned long serial);
 
-  // Where the ruler's pixels are meant to be: asked for, or where the window manager moved them.
-  Rect Intent() const { return intent_; }
+  // Where the ruler's pixels are: where the server shows them, or where they were last asked to
+  // be while that request has had no answer.
+  Rect Where() const { return answered_ ? shown_ : intent_; }
   // Whether a report numbered serial is from before the last request, and so no answer to it.
   bool Stale(unsigned long serial) const { return serial < serial_; }
 
@@ -50,17 +58,21 @@ private:
   std::optional<Rect> Again(int from_x, int from_y, unsigned long serial);
   Rect Request() const;
 
-  Rect intent_;          // what the program asked for, moved where the window manager moved it
+  Rect intent_;          // what the program asked for, or where the window manager keeps it
+  Rect shown_;           // the last place the server showed the ruler at, since the last request
   unsigned long serial_; // of the last request: a report from before it says nothing about it
-  bool landed_;          // since then, the server has shown the ruler where it was asked for
+  bool answered_;        // since then, the server has shown the ruler: shown_ says where
+  bool landed_;          // the window manager has answered the last request for good
   int from_x_, from_y_;  // where the ruler was when last asked: a report of it is no answer yet
   int border_;           // the X border around the ruler, in device pixels
   // Window managers that put an X border around a window take the position asked for as the
   // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it:
   // the way the last ruler found, so that a copy needs not find it again.
   bool *outer_corner_;
-  bool placing_; // the window manager decides where the first ruler appears
-  int tries_;    // how often the last request may still be sent again
+  bool placing_;  // the window manager decides where the first ruler appears
+  bool relayout_; // a window has just appeared
+  bool held_;     // in a state of the window manager's
+  int tries_;     // how often the last request may still be sent again
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ void RulerWindow::Construct(int horizontal, int reversed) {
   if (copy) { // made where it goes, so that no window manager sees it at another size first
     Lay(-1, -1, work);
   } else { // at its monitor's corner, asked for, not forced: a window manager may place it
-    size(horizontal ? horiz_len : VERT_THICKNESS, horizontal ? HORIZ_THICKNESS : vert_len);
+    size(Wide(), High());
     x(work.x);
     y(work.y);
   }
@@ -71,7 +72,7 @@ void RulerWindow::Construct(int horizontal, int reversed) {
       {PixelPosition(x(), s), PixelPosition(y(), s), PixelSize(w(), s), PixelSize(h(), s)},
       &G_outer_corner, !copy);
   if (copy) // asked for again once shown: a window manager may place a new window by its policy
-    Place(x(), y(), w(), h());
+    Place(x(), y());
   this->reversed = reversed;
   redraw();
 }
@@ -86,16 +87,18 @@ void RulerWindow::SetOrientation(int horizontal, int x, int y) {
 
 // Place the ruler in its orientation at (x, y), -1 standing for the edge of `work` and the pointer.
 void RulerWindow::Lay(int x, int y, const Rect &work) {
-  if (horizontal) {
-    if (x == -1)
-      horiz_len = std::min(horiz_len, work.w);
-    Place(x == -1 ? work.x : x, y == -1 ? Fl::event_y_root() : y, horiz_len, HORIZ_THICKNESS);
-  } else {
-    if (y == -1)
-      vert_len = std::min(vert_len, work.h);
-    Place(x == -1 ? Fl::event_x_root() : x, y == -1 ? work.y : y, VERT_THICKNESS, vert_len);
-  }
+  if (horizontal ? x == -1 : y == -1)
+    Stretch(std::min(Length(), horizontal ? work.w : work.h));
+  if (horizontal)
+    Place(x == -1 ? work.x : x, y == -1 ? Fl::event_y_root() : y);
+  else
+    Place(x == -1 ? Fl::event_x_root() : x, y == -1 ? work.y : y);
   redraw();
+}
+
+// The one writer of the lengths: the length in the ruler's present orientation.
+void RulerWindow::Stretch(int len) {
+  (horizontal ? horiz_len : vert_len) = len;
 }
 
 // Device pixels per FLTK unit where the ruler is.
@@ -107,32 +110,36 @@ float RulerWindow::Scale() {
 #endif
 }
 
-// Put the ruler's pixels at (X, Y), W by H, all in FLTK's units; before a copy is shown, that is
+// Put the ruler's pixels at (X, Y) in FLTK's units, at its size; before a copy is shown, that is
 // where it is shown.
-void RulerWindow::Place(int X, int Y, int W, int H) {
+void RulerWindow::Place(int X, int Y) {
   if (!shown()) {
-    resize(X, Y, W, H);
+    resize(X, Y, Wide(), High());
     return;
   }
   const float s = Scale();
-  Request(PixelPosition(X, s), PixelPosition(Y, s), W, H);
+  Request(PixelPosition(X, s), PixelPosition(Y, s));
 }
 
-// Put the ruler's pixels at (px, py) in device pixels, W by H FLTK units. The window manager
-// learns the new size as the ruler's only one before it is asked for it. FLTK's record of the
-// window follows what the server reports, as it does for a window manager's moves.
-void RulerWindow::Request(int px, int py, int W, int H) {
+// Put the ruler's pixels at (px, py), at its size, all in device pixels. The window manager learns
+// the new size as the ruler's only one before it is asked for it. FLTK's record of the window
+// follows what the server reports, as it does for a window manager's moves.
+void RulerWindow::Request(int px, int py) {
   const float s = Scale();
-  const Rect want = {px, py, PixelSize(W, s), PixelSize(H, s)};
-  const Rect now = placement.Intent();
+  const Rect want = {px, py, PixelSize(Wide(), s), PixelSize(High(), s)};
+  const Rect now = placement.Where();
   if (want.w != now.w || want.h != now.h)
-    size_range(W, H, W, H);
+    size_range(Wide(), High(), Wide(), High());
   Send(placement.Ask(want, NextRequest(fl_display)));
 }
 
 // How long a request may go unanswered, or answered at another size, before it is sent again:
 // longer than window managers take, short enough that what is put right is put right at once.
 const double ANSWER_WAIT = 0.3;
+
+// The rulers' slips of a relayout have come by now; a move of a border's width after this is the
+// user's.
+const double RELAYOUT_WAIT = 1.0;
 
 void RulerWindow::Send(const std::optional<Rect> &r) {
   if (!r)
@@ -156,7 +163,7 @@ void RulerWindow::Unanswered(void *ruler) {
 int RulerWindow::NoteServer(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
   if (e->type != ConfigureNotify && e->type != MapNotify && e->type != UnmapNotify &&
-      e->type != ReparentNotify)
+      e->type != ReparentNotify && e->type != PropertyNotify)
     return 0;
   RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xany.window));
   if (!r)
@@ -165,6 +172,9 @@ int RulerWindow::NoteServer(void *event, void *) {
     r->placement.Mapped();
     if (!r->arrived) // not again when a window manager maps it anew (restarting, say)
       r->Arrived();
+  } else if (e->type == PropertyNotify) {
+    if (e->xproperty.atom == XInternAtom(fl_display, "_NET_WM_STATE", False))
+      r->Send(r->placement.Held(r->InManagersState(), NextRequest(fl_display)));
   } else if (e->type == UnmapNotify) { // hidden (minimized, say): the button is no longer its
     if (G_dragged == r)
       G_dragged = nullptr;
@@ -209,6 +219,15 @@ static void AskManager(Window w, const char *message, std::initializer_list<long
 // keyboard.
 void RulerWindow::Arrived() {
   arrived = true;
+  XWindowAttributes a;
+  if (XGetWindowAttributes(fl_display, fl_xid(this), &a)) // to see its window state change
+    XSelectInput(fl_display, fl_xid(this), a.your_event_mask | PropertyChangeMask);
+  // bspwm lays its windows out again when one appears, and may slip each by its border's width
+  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (RulerWindow *r = dynamic_cast<RulerWindow *>(w))
+      r->placement.Relayout(true);
+  Fl::remove_timeout(LaidOut);
+  Fl::add_timeout(RELAYOUT_WAIT, LaidOut);
   const bool managed = Managed();
   if (managed) {
     const long skip =
@@ -218,6 +237,42 @@ void RulerWindow::Arrived() {
     XDeleteProperty(fl_display, fl_xid(this), XInternAtom(fl_display, "_NET_WM_STATE", False));
   }
   TakeKeyboard(made_at, managed);
+}
+
+void RulerWindow::LaidOut(void *) {
+  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (RulerWindow *r = dynamic_cast<RulerWindow *>(w))
+      r->placement.Relayout(false);
+}
+
+// Whether the window manager holds the ruler full screen or maximized, as from its window menu or
+// a taskbar; if so it is asked to let go. The ruler's size is its own: its keys change it.
+bool RulerWindow::InManagersState() {
+  static const char *const names[] = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
+                                      "_NET_WM_STATE_MAXIMIZED_HORZ"};
+  Atom held[3];
+  XInternAtoms(fl_display, const_cast<char **>(names), 3, False, held);
+  Atom type;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char *data = nullptr;
+  bool in = false;
+  if (XGetWindowProperty(fl_display, fl_xid(this), XInternAtom(fl_display, "_NET_WM_STATE", False),
+                         0, 64, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32) {
+    const Atom *states = reinterpret_cast<const Atom *>(data);
+    for (unsigned long i = 0; i < n; i++)
+      in = in || std::find(held, held + 3, states[i]) != held + 3;
+  }
+  if (data)
+    XFree(data);
+  if (in) {
+    AskManager(fl_xid(this), "_NET_WM_STATE",
+               {0 /* remove */, static_cast<long>(held[0]), 0, 1 /* from the program */});
+    AskManager(fl_xid(this), "_NET_WM_STATE",
+               {0, static_cast<long>(held[1]), static_cast<long>(held[2]), 1});
+  }
+  return in;
 }
 
 // Give the ruler the keyboard, for a user's action at `time`: asked of the window manager, which
@@ -246,7 +301,7 @@ void RulerWindow::Close() {
       RulerWindow *r = dynamic_cast<RulerWindow *>(w);
       if (!r || r == this)
         continue;
-      if (!under && r->placement.Intent().Contains(px, py))
+      if (!under && r->placement.Where().Contains(px, py))
         under = r;
       if (!newest || r->born > newest->born)
         newest = r;
@@ -260,8 +315,8 @@ void RulerWindow::Close() {
 int RulerWindow::Grown(int len, int limit) {
   if (len >= limit) // a ruler longer than this monitor, made on a larger one, keeps its length
     return len;
-  int grown = len * 10 / 9;
-  return grown > limit ? limit : grown;
+  // a ninth of a length under 9 is nothing: a ruler cut by a tiny work area still grows
+  return std::min(std::max(len * 10 / 9, len + 1), limit);
 }
 
 int RulerWindow::Shrunk(int len) {
@@ -347,8 +402,7 @@ int RulerWindow::handle(int event) {
 void RulerWindow::FollowPointer() {
   const float s = Scale();
   Request(PixelPosition(Fl::event_x_root(), s) + G_drag_dx,
-          PixelPosition(Fl::event_y_root(), s) + G_drag_dy, horizontal ? horiz_len : VERT_THICKNESS,
-          horizontal ? HORIZ_THICKNESS : vert_len);
+          PixelPosition(Fl::event_y_root(), s) + G_drag_dy);
   redraw();
 }
 
@@ -359,12 +413,12 @@ bool RulerWindow::Bind(int key) {
     case '=':
     case FL_KP + '+': {
       const Rect work = WorkAreaAt(Fl::event_x_root(), Fl::event_y_root());
-      SetLength(horizontal ? Grown(horiz_len, work.w) : Grown(vert_len, work.h));
+      SetLength(Grown(Length(), horizontal ? work.w : work.h));
       break;
     }
     case '-': // shorten by a tenth, down to MIN_LEN
     case FL_KP + '-':
-      SetLength(Shrunk(horizontal ? horiz_len : vert_len));
+      SetLength(Shrunk(Length()));
       break;
     case FL_Left: // against an edge through the pointer; the arrow points at the zero
     case FL_Right:
@@ -420,20 +474,15 @@ void RulerWindow::LeftPress() {
   }
   // read after the click action, so that a turned ruler is dragged from its new place
   const float s = Scale();
-  G_drag_dx = placement.Intent().x - PixelPosition(Fl::event_x_root(), s);
-  G_drag_dy = placement.Intent().y - PixelPosition(Fl::event_y_root(), s);
+  const Rect at = placement.Where();
+  G_drag_dx = at.x - PixelPosition(Fl::event_x_root(), s);
+  G_drag_dy = at.y - PixelPosition(Fl::event_y_root(), s);
   G_dragged = this;
 }
 
-// Give the ruler a new length in its present orientation, in place: where the program put it or
-// the window manager moved it since.
+// Give the ruler a new length in its present orientation, in place: where it is shown.
 void RulerWindow::SetLength(int len) {
-  const Rect at = placement.Intent();
-  if (horizontal) {
-    horiz_len = len;
-    Request(at.x, at.y, len, HORIZ_THICKNESS);
-  } else {
-    vert_len = len;
-    Request(at.x, at.y, VERT_THICKNESS, len);
-  }
+  Stretch(len);
+  const Rect at = placement.Where();
+  Request(at.x, at.y);
 }

@@ -40,6 +40,11 @@ public:
   int horiz_len = 0;  // width whenever the program sizes it as a horizontal ruler
   int vert_len = 0;   // height whenever the program sizes it as a vertical ruler
 
+  // The ruler's length and its size in its present orientation, in FLTK's units.
+  int Length() const { return horizontal ? horiz_len : vert_len; }
+  int Wide() const { return horizontal ? horiz_len : VERT_THICKNESS; }
+  int High() const { return horizontal ? HORIZ_THICKNESS : vert_len; }
+
 protected:
   void draw() override;
 
@@ -49,12 +54,15 @@ private:
   void LeftPress();
   void FollowPointer();
   void SetLength(int len);
+  void Stretch(int len);
   void Close();
   void Arrived();
+  bool InManagersState();
+  static void LaidOut(void *);
   void TakeKeyboard(unsigned long time, bool managed);
   void Lay(int x, int y, const Rect &work);
-  void Place(int X, int Y, int W, int H);
-  void Request(int px, int py, int W, int H);
+  void Place(int X, int Y);
+  void Request(int px, int py);
   void Send(const std::optional<Rect> &request);
   float Scale();
   static int NoteServer(void *event, void *);

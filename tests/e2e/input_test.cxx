@@ -526,6 +526,86 @@ TEST_P(ManagersMove, LengthChangesKeepTheRulerWhereTheManagerPutIt) {
 
 INSTANTIATE_TEST_SUITE_P(AltDrag, ManagersMove, ::testing::Values("openbox", "xfwm4"));
 
+// Most window managers keep a window on the screen: where one shows a ruler elsewhere than it was
+// asked to be, that is where the ruler is, for the next drag, a length change or the manager's
+// own move.
+class KeptOnTheScreen : public OnDesktop {
+protected:
+  // Waits until w has stayed in one place for a quarter of a second: a window manager puts a new
+  // window where its policy says and then where it was asked, in its own time.
+  Geometry Still(Window w) {
+    Geometry last = At(w);
+    auto since = std::chrono::steady_clock::now();
+    WaitFor([&] {
+      const Geometry now = At(w);
+      if (!(now == last)) {
+        last = now;
+        since = std::chrono::steady_clock::now();
+      }
+      return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(250);
+    });
+    return last;
+  }
+  // Drags w by (dx, dy) from a point 20 px into it, in steps, letting go once the manager has
+  // shown the last step, where it was asked or where the manager keeps it.
+  Geometry Drag(Window w, int dx, int dy) {
+    const Geometry from = At(w);
+    const int px = 300, py = from.y + 20;
+    x.MoveTo(px, py);
+    x.Button(1, true);
+    for (int i = 1; i <= 10; i++)
+      x.MoveTo(px + dx * i / 10, py + dy * i / 10);
+    const Geometry to = Still(w);
+    x.Button(1, false);
+    return to;
+  }
+};
+
+TEST_P(KeptOnTheScreen, WhereTheManagerShowsARulerIsWhereItIs) {
+  const int bottom = screen.y + screen.h;
+  x.MoveTo(600, bottom - 10);
+  x.Key(XK_c); // asked for 43 px lower than the screen has room for
+  Window copy = Shown(2);
+  Geometry kept = Still(copy);
+  ASSERT_LT(kept.y, bottom - 10) << "the manager left the copy where it was asked";
+  ASSERT_TRUE(x.AltDrag(copy, 0, -100));
+  x.Focus(copy);
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(copy, {kept.x, kept.y - 100, kept.w * 9 / 10, 53}));
+
+  x.MoveTo(600, bottom - 10);
+  x.Key(XK_c);
+  copy = Shown(3);
+  kept = Still(copy);
+  EXPECT_EQ(Drag(copy, 0, -300), (Geometry{kept.x, kept.y - 300, kept.w, 53}));
+  const Geometry stopped = Drag(copy, 0, -(kept.y - 300) - 25); // 25 px past the top
+  EXPECT_EQ(Drag(copy, 0, 200), (Geometry{kept.x, stopped.y + 200, kept.w, 53}));
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(copy, {kept.x, stopped.y + 200, kept.w * 9 / 10, 53}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, KeptOnTheScreen, ::testing::Values("metacity", "xfwm4"));
+
+// A ruler put into full screen or maximized (from a taskbar, say) keeps its size and place.
+class States : public OnDesktop {};
+
+TEST_P(States, ARulerIsNeverFullScreenNorMaximized) {
+  int len = screen.w;
+  for (const char *state : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT"}) {
+    x.AskState(first, state);
+    const long atom = static_cast<long>(XInternAtom(x.display(), state, False));
+    EXPECT_TRUE(WaitFor([&] {
+      const std::vector<long> now = x.Longs(first, "_NET_WM_STATE");
+      return std::find(now.begin(), now.end(), atom) == now.end();
+    })) << state;
+    x.Key(XK_minus);
+    len = len * 9 / 10;
+    EXPECT_TRUE(Becomes(first, {home.x, home.y, len, 53})) << state;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, States, ::testing::Values("kwin_x11", "xfwm4"));
+
 TEST_F(Ruler, UnboundButtonsAndKeysChangeNothing) {
   x.MoveTo(300, 20);
   for (unsigned b : {3u, 4u, 5u})

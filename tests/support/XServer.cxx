@@ -480,11 +480,12 @@ bool XServer::AltDrag(Window w, int dx, int dy) const {
   MoveTo(px, py);
   Button(1, true);
   // the manager's move follows the pointer once it has taken the press and the pointer has
-  // passed its drag threshold
+  // passed its drag threshold; up, for a window the manager keeps at the bottom of the screen
+  const int nudge = dy < 0 ? -10 : 10;
   int step = 0;
   bool moved = WaitFor([&] {
-    MoveTo(px + 10 + step++ % 2, py + 10);
-    return GeometryOf(w).y == from.y + 10;
+    MoveTo(px + 10 + step++ % 2, py + nudge);
+    return GeometryOf(w).y == from.y + nudge;
   });
   MoveTo(px + dx, py + dy);
   moved = moved && WaitForGeometry(w, {from.x + dx, from.y + dy, from.w, from.h});
@@ -825,6 +826,20 @@ void XServer::AskToClose(Window w) const {
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(dpy_, w, False, NoEventMask, &e);
+  Sync();
+}
+
+void XServer::AskState(Window w, const char *state, bool on) const {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy_, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = on ? 1 : 0;
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy_, state, False));
+  e.xclient.data.l[3] = 2; // from a pager or taskbar
+  XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
   Sync();
 }
 

@@ -107,6 +107,9 @@ public:
   void Type(unsigned long sym, std::vector<unsigned long> mods = {}) const;
   // Asks w to close, as a window manager's close button or a taskbar does (WM_DELETE_WINDOW).
   void AskToClose(Window w) const;
+  // Asks the window manager to put w into a state (_NET_WM_STATE_FULLSCREEN, say) or take it away,
+  // as a taskbar or the window menu does.
+  void AskState(Window w, const char *state, bool on = true) const;
   // Gives w the keyboard focus as a user would (a click, under a window manager that takes one)
   // and waits until the server has given it.
   bool Focus(Window w) const;

@@ -18,6 +18,7 @@ TEST(LengthSteps, GrowingStopsAtTheScreenAndNeverShortens) {
   EXPECT_EQ(RulerWindow::Grown(1920, 1280), 1920); // made on a larger monitor
   EXPECT_EQ(RulerWindow::Grown(1728, 1920), 1920);
   EXPECT_EQ(RulerWindow::Grown(1727, 1920), 1918);
+  EXPECT_EQ(RulerWindow::Grown(5, 1920), 6); // cut by a 5 px work area
 }
 
 TEST(LengthSteps, ShrinkingTakesATenthButNeverGoesBelow150NorLengthens) {

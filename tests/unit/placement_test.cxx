@@ -42,12 +42,49 @@ Report FromManager(Report r) {
 TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
   Placement p = Copy();
   EXPECT_EQ(p.Seen(At(640, 300, 0, 3), 4), NOTHING); // placed by the manager's policy first
-  EXPECT_EQ(p.Intent(), WIDE);
+  EXPECT_EQ(p.Where(), (Rect{640, 300, 1280, 53}));
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3, 640, 53), 4), NOTHING); // a late word of an earlier size
   EXPECT_EQ(p.Seen(At(30, 400, 0, 3), 4), NOTHING);         // an Alt+drag
-  EXPECT_EQ(p.Intent(), (Rect{30, 400, 1280, 53}));
+  EXPECT_EQ(p.Where(), (Rect{30, 400, 1280, 53}));
   EXPECT_EQ(p.Ask({30, 400, 1152, 53}, 4), (Rect{30, 400, 1152, 53})); // '-' keeps it there
+}
+
+// metacity keeps a window on the screen: a copy asked for at y 790 of 800 is shown at 747, a drag
+// past the top edge stops at 0, and xfwm4 pushes a ruler back onto a shorter monitor. The place
+// shown is where the ruler is, from the first answer on; once the repeats are spent, for good.
+TEST(Placement, WhereAManagerKeepsARulerIsWhereItIs) {
+  const Rect low = {0, 790, 1280, 53}, kept = {0, 747, 1280, 53};
+  Placement p(low, &outer_corner, false);
+  EXPECT_EQ(p.Ask(low, 3), low);
+  EXPECT_EQ(p.Seen(At(0, 747, 0, 3), 4), NOTHING);
+  EXPECT_EQ(p.Where(), kept);
+  for (int again = 0; again < 2; again++) {
+    EXPECT_EQ(p.Unanswered(), low);
+    EXPECT_EQ(p.Seen(At(0, 747, 0, 3), 4), NOTHING);
+  }
+  EXPECT_EQ(p.Unanswered(), NOTHING);
+  EXPECT_EQ(p.Seen(At(0, 647, 0, 3), 4), NOTHING); // an Alt+drag, kept
+  EXPECT_EQ(p.Ask({0, 647, 1152, 53}, 4), (Rect{0, 647, 1152, 53}));
+  EXPECT_EQ(p.Ask({0, -25, 1152, 53}, 5), (Rect{0, -25, 1152, 53}));
+  EXPECT_EQ(p.Seen(At(0, 0, 0, 5, 1152, 53), 6), NOTHING);
+  EXPECT_EQ(p.Where(), (Rect{0, 0, 1152, 53}));
+  EXPECT_EQ(p.Ask({1300, 760, 1152, 53}, 6), (Rect{1300, 760, 1152, 53}));
+  EXPECT_EQ(p.Seen(At(1300, 705, 0, 6, 1152, 53), 7), NOTHING);
+  EXPECT_EQ(p.Where(), (Rect{1300, 705, 1152, 53}));
+}
+
+// kwin shows a ruler put into full screen at the monitor's size, and xfwm4 at the monitor's
+// corner: no move of the ruler's, and once the state is gone it asks for its place again.
+TEST(Placement, AFullScreenOrMaximizedStateMovesNoRuler) {
+  Placement p = Copy();
+  EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
+  EXPECT_EQ(p.Seen(At(0, 0, 0, 3, 1280, 800), 4), NOTHING); // before the state is set
+  EXPECT_EQ(p.Held(true, 4), NOTHING);
+  EXPECT_EQ(p.Seen(At(0, 0, 0, 3), 4), NOTHING);
+  EXPECT_EQ(p.Unanswered(), NOTHING);
+  EXPECT_EQ(p.Where(), WIDE);
+  EXPECT_EQ(p.Held(false, 5), WIDE);
 }
 
 // openbox holds a ruler in a frame: the server's reports name its place in the frame, openbox's
@@ -59,12 +96,12 @@ TEST(Placement, OnlyReportsThatSayWhereTheRulerIsMoveIt) {
   EXPECT_EQ(p.Seen(FromManager(At(0, 300, 0, 3)), 4), NOTHING);
   EXPECT_EQ(p.Seen(FromManager(At(30, 400, 0, 3)), 4), NOTHING); // an Alt+drag
   EXPECT_EQ(p.Seen(in_frame, 4), NOTHING);
-  EXPECT_EQ(p.Intent(), (Rect{30, 400, 1280, 53}));
+  EXPECT_EQ(p.Where(), (Rect{30, 400, 1280, 53}));
   Placement q = Copy();
   EXPECT_EQ(q.Seen(At(1, 301, 1, 3), 4), (Rect{-1, 299, 1280, 53}));
   EXPECT_EQ(q.Seen(At(0, 300, 1, 4), 5), NOTHING);
   EXPECT_EQ(q.Seen(FromManager(At(-1, 299, 1, 4)), 5), NOTHING);
-  EXPECT_EQ(q.Intent(), WIDE);
+  EXPECT_EQ(q.Where(), WIDE);
 }
 
 // A quick drag there and back: the server's reports of the earlier steps, read after the last
@@ -75,9 +112,9 @@ TEST(Placement, AReportFromBeforeTheLastRequestChangesNothing) {
   p.Ask(WIDE, 5);
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 6), NOTHING);
   EXPECT_EQ(p.Seen(At(40, 320, 0, 4), 6), NOTHING);
-  EXPECT_EQ(p.Intent(), WIDE);
+  EXPECT_EQ(p.Where(), WIDE);
   EXPECT_EQ(p.Seen(At(0, 300, 0, 5), 6), NOTHING);
-  EXPECT_EQ(p.Intent(), WIDE);
+  EXPECT_EQ(p.Where(), WIDE);
 }
 
 // labwc makes a window at least 60 px high until it has shown it and read its size hints; sway
@@ -97,7 +134,7 @@ TEST(Placement, ASizeTheWindowManagerChangedIsAskedForAgainInAMomentThenTaken) {
   EXPECT_EQ(p.Seen(At(0, 300, 0, 4, 1152, 60), 5), NOTHING);
   EXPECT_EQ(p.Unanswered(), NOTHING);
   EXPECT_EQ(p.Seen(At(30, 330, 0, 4, 1152, 60), 5), NOTHING); // landed: a move of sway's own
-  EXPECT_EQ(p.Intent(), (Rect{30, 330, 1152, 53}));
+  EXPECT_EQ(p.Where(), (Rect{30, 330, 1152, 60}));
 }
 
 // dwm takes a position for its 1 px border's corner: a drag step of (+1, +1) asks for the
@@ -108,13 +145,13 @@ TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
   Placement p({0, 0, 1280, 53}, &outer_corner, true);
   EXPECT_EQ(p.Seen(At(1, 1, 1, 1), 2), NOTHING); // dwm places the first ruler in its border
   p.Mapped();
-  EXPECT_EQ(p.Intent(), (Rect{1, 1, 1280, 53}));
+  EXPECT_EQ(p.Where(), (Rect{1, 1, 1280, 53}));
   EXPECT_EQ(p.Ask({100, 100, 1280, 53}, 2), (Rect{99, 99, 1280, 53}));
   EXPECT_EQ(p.Seen(At(100, 100, 1, 2), 3), NOTHING);
   EXPECT_EQ(p.Ask({101, 101, 1280, 53}, 3), (Rect{100, 100, 1280, 53}));
   EXPECT_EQ(p.Seen(At(100, 100, 1, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(101, 101, 1, 3), 4), NOTHING);
-  EXPECT_EQ(p.Intent(), (Rect{101, 101, 1280, 53}));
+  EXPECT_EQ(p.Where(), (Rect{101, 101, 1280, 53}));
   EXPECT_TRUE(outer_corner);
 }
 
@@ -137,13 +174,14 @@ TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
     EXPECT_EQ(p.Seen(At(0, 0, 0, serial), serial + 1), NOTHING);
     EXPECT_EQ(p.Unanswered(), NOTHING);
   }
-  EXPECT_EQ(p.Intent(), (Rect{0, 0, 1280, 53}));
+  EXPECT_EQ(p.Where(), (Rect{0, 0, 1280, 53}));
 }
 
 // bspwm 0.9.12, 2 px border: it borders a copy after placing it, takes a position asked for as
 // the pixels' corner, and as the border's for a moment when it lays its windows out again.
 TEST(Placement, BspwmsBorderWayAndRelayoutSlip) {
   Placement p = Copy();
+  p.Relayout(true); // the copy has just appeared
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 3), 4), (Rect{-2, 298, 1280, 53})); // the border arrives late
   EXPECT_EQ(p.Seen(At(-2, 298, 2, 4), 5), WIDE); // taken for the pixels' corner: ask that way
@@ -156,8 +194,9 @@ TEST(Placement, BspwmsBorderWayAndRelayoutSlip) {
   EXPECT_EQ(p.Seen(At(2, 302, 2, 7), 8), NOTHING); // a slip of the ruler as it was before
   EXPECT_EQ(p.Seen(At(0, 300, 2, 7, 1152, 53), 8), NOTHING);
   EXPECT_FALSE(outer_corner);
+  EXPECT_EQ(p.Seen(At(2, 302, 2, 7, 1152, 53), 8), NOTHING);  // bspc node -v 2 2, long after
   EXPECT_EQ(p.Seen(At(50, 330, 2, 7, 1152, 53), 8), NOTHING); // a move of its own
-  EXPECT_EQ(p.Intent(), (Rect{50, 330, 1152, 53}));
+  EXPECT_EQ(p.Where(), (Rect{50, 330, 1152, 53}));
   EXPECT_EQ(Copy(&outer_corner).Seen(At(2, 302, 2, 3), 4), WIDE); // asks the way learnt
 }
 
