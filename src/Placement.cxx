@@ -14,7 +14,6 @@ Placement::Placement(Rect shown, bool *outer_corner, bool placing)
   , outer_corner_(outer_corner)
   , placing_(placing)
   , relayout_(false)
-  , held_(false)
   , tries_(0) {}
 
 // A request still in hand (answered for good, or to be sent again) is not sent twice: the release
@@ -43,13 +42,16 @@ Rect Placement::Request() const {
   return {intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
 }
 
-// Where the window manager answered a request with another place, it has had three chances to
-// show the ruler where asked: its last answer is its word. A manager on its way to the place asked
-// for (placing a new window by its policy first, as xfwm4 and labwc do) gets there long before.
+// A window manager that answers a request with another place has put the ruler where it keeps it
+// (on the screen, on a monitor): its answer is its word, and asking again would only undo its
+// moves since (an Alt+drag). A manager on its way to the place asked for (placing a new window by
+// its policy first, as xfwm4 does) gets there long before; should it get there later, that is a
+// move of its own, kept as any other.
 std::optional<Rect> Placement::Unanswered() {
-  if (landed_ || held_)
+  if (landed_)
     return {};
-  if (tries_ > 0) {
+  const bool elsewhere = answered_ && (shown_.x != intent_.x || shown_.y != intent_.y);
+  if (tries_ > 0 && !elsewhere) {
     tries_--;
     return Request();
   }
@@ -60,30 +62,20 @@ std::optional<Rect> Placement::Unanswered() {
   return {};
 }
 
-std::optional<Rect> Placement::Held(bool held, unsigned long serial) {
-  if (held == held_)
-    return {};
-  held_ = held;
-  if (held)
-    return {};
-  const Rect at = Where();
-  intent_.x = at.x;
-  intent_.y = at.y;
-  return Again(at.x, at.y, serial);
-}
-
 // A report that answers the last request shows the ruler where it was asked for, or on the way
 // there (a window manager places a new window by its policy first; it answers a drag's earlier
 // step after the next one was asked for), or where the manager keeps it (on the screen, on a
 // monitor), or with a size that labwc gives a window before it has read its size hints: either
-// way the ruler is where it is shown, and the request is sent again in a moment (Unanswered).
+// way the ruler is where it is shown, and in a moment the request is sent again or the answer
+// taken (Unanswered).
 // Once the manager has answered for good, a report elsewhere is its own move (an Alt+drag, a
 // keyboard move), which the ruler keeps, but for two: a report at another size is a state of the
-// manager's (full screen, maximized), which it is asked to take away; and a slip of a border's
+// manager's (full screen, maximized), which the ruler asks it to take away, and which it leaves
+// with the ruler where it was; and a slip of a border's
 // width down and right or up and left right after a window appears, as bspwm 0.9.12 lays its
 // windows out again and takes the position for the border's corner for a moment.
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
-  if (Stale(r.serial) || held_)
+  if (Stale(r.serial))
     return {};
   const bool new_border = !r.managers && r.border != border_;
   if (new_border)

@@ -35,18 +35,16 @@ public:
   std::optional<Rect> Seen(const Report &r, unsigned long serial);
   // The window manager has mapped the ruler: from now on its moves are kept as moves.
   void Mapped() { placing_ = false; }
-  // The last request has had no answer for a while, or one at another place or size: asked for
-  // again, at most twice. A window manager that ended meanwhile may have taken it (dwm takes its
-  // border away as it quits); labwc gives a window at least 60 px of height until it has shown
-  // it and read its size hints. Then the manager's last answer is where the ruler is: a place it
-  // keeps the ruler in (on the screen, on a monitor), a size it keeps to (sway's minimum).
+  // The last request has had no answer for a while, or one at another size: asked for again, at
+  // most twice. A window manager that ended meanwhile may have taken it (dwm takes its border
+  // away as it quits); labwc gives a window at least 60 px of height until it has shown it and
+  // read its size hints. An answer at another place, or the last answer after that, is the
+  // manager's word: a place it keeps the ruler in (on the screen, on a monitor), a size it keeps
+  // to (sway's minimum).
   std::optional<Rect> Unanswered();
   // A window has just appeared, or not (false): bspwm lays its windows out again then, and may
   // slip the ruler by its border's width for a moment.
   void Relayout(bool expected) { relayout_ = expected; }
-  // The window manager holds the ruler in a state of its own (full screen, maximized), which it
-  // is asked to take away; once it has, the ruler asks for its place and size again.
-  std::optional<Rect> Held(bool held, unsigned long serial);
 
   // Where the ruler's pixels are: where the server shows them, or where they were last asked to
   // be while that request has had no answer.
@@ -71,7 +69,6 @@ private:
   bool *outer_corner_;
   bool placing_;  // the window manager decides where the first ruler appears
   bool relayout_; // a window has just appeared
-  bool held_;     // in a state of the window manager's
   int tries_;     // how often the last request may still be sent again
 };
 

@@ -174,7 +174,7 @@ int RulerWindow::NoteServer(void *event, void *) {
       r->Arrived();
   } else if (e->type == PropertyNotify) {
     if (e->xproperty.atom == XInternAtom(fl_display, "_NET_WM_STATE", False))
-      r->Send(r->placement.Held(r->InManagersState(), NextRequest(fl_display)));
+      r->LetGoOfStates();
   } else if (e->type == UnmapNotify) { // hidden (minimized, say): the button is no longer its
     if (G_dragged == r)
       G_dragged = nullptr;
@@ -245,9 +245,9 @@ void RulerWindow::LaidOut(void *) {
       r->placement.Relayout(false);
 }
 
-// Whether the window manager holds the ruler full screen or maximized, as from its window menu or
-// a taskbar; if so it is asked to let go. The ruler's size is its own: its keys change it.
-bool RulerWindow::InManagersState() {
+// Where the window manager holds the ruler full screen or maximized, as from its window menu or a
+// taskbar, it is asked to let go. The ruler's size is its own: its keys change it.
+void RulerWindow::LetGoOfStates() {
   static const char *const names[] = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
                                       "_NET_WM_STATE_MAXIMIZED_HORZ"};
   Atom held[3];
@@ -272,7 +272,6 @@ bool RulerWindow::InManagersState() {
     AskManager(fl_xid(this), "_NET_WM_STATE",
                {0, static_cast<long>(held[1]), static_cast<long>(held[2]), 1});
   }
-  return in;
 }
 
 // Give the ruler the keyboard, for a user's action at `time`: asked of the window manager, which

@@ -57,7 +57,7 @@ private:
   void Stretch(int len);
   void Close();
   void Arrived();
-  bool InManagersState();
+  void LetGoOfStates();
   static void LaidOut(void *);
   void TakeKeyboard(unsigned long time, bool managed);
   void Lay(int x, int y, const Rect &work);

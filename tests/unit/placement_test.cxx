@@ -52,17 +52,13 @@ TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
 
 // metacity keeps a window on the screen: a copy asked for at y 790 of 800 is shown at 747, a drag
 // past the top edge stops at 0, and xfwm4 pushes a ruler back onto a shorter monitor. The place
-// shown is where the ruler is, from the first answer on; once the repeats are spent, for good.
+// shown is where the ruler is, from the first answer on, and not asked for again.
 TEST(Placement, WhereAManagerKeepsARulerIsWhereItIs) {
   const Rect low = {0, 790, 1280, 53}, kept = {0, 747, 1280, 53};
   Placement p(low, &outer_corner, false);
   EXPECT_EQ(p.Ask(low, 3), low);
   EXPECT_EQ(p.Seen(At(0, 747, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Where(), kept);
-  for (int again = 0; again < 2; again++) {
-    EXPECT_EQ(p.Unanswered(), low);
-    EXPECT_EQ(p.Seen(At(0, 747, 0, 3), 4), NOTHING);
-  }
   EXPECT_EQ(p.Unanswered(), NOTHING);
   EXPECT_EQ(p.Seen(At(0, 647, 0, 3), 4), NOTHING); // an Alt+drag, kept
   EXPECT_EQ(p.Ask({0, 647, 1152, 53}, 4), (Rect{0, 647, 1152, 53}));
@@ -74,17 +70,12 @@ TEST(Placement, WhereAManagerKeepsARulerIsWhereItIs) {
   EXPECT_EQ(p.Where(), (Rect{1300, 705, 1152, 53}));
 }
 
-// kwin shows a ruler put into full screen at the monitor's size, and xfwm4 at the monitor's
-// corner: no move of the ruler's, and once the state is gone it asks for its place again.
-TEST(Placement, AFullScreenOrMaximizedStateMovesNoRuler) {
+// kwin shows a ruler put into full screen at the monitor's size: no move of the ruler's.
+TEST(Placement, AFullScreenRulerIsWhereItWas) {
   Placement p = Copy();
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
-  EXPECT_EQ(p.Seen(At(0, 0, 0, 3, 1280, 800), 4), NOTHING); // before the state is set
-  EXPECT_EQ(p.Held(true, 4), NOTHING);
-  EXPECT_EQ(p.Seen(At(0, 0, 0, 3), 4), NOTHING);
-  EXPECT_EQ(p.Unanswered(), NOTHING);
+  EXPECT_EQ(p.Seen(At(0, 0, 0, 3, 1280, 800), 4), NOTHING);
   EXPECT_EQ(p.Where(), WIDE);
-  EXPECT_EQ(p.Held(false, 5), WIDE);
 }
 
 // openbox holds a ruler in a frame: the server's reports name its place in the frame, openbox's
