@@ -1,6 +1,6 @@
 // RulerPaint: a ruler's picture, painted once per look and copied on every repaint.
 // See LICENSE file for copyright and license details.
-#include "RulerWindow.h"
+#include "RulerPaint.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -47,17 +47,15 @@ static Fl_Offscreen PictureOf(const Look &look) {
   {
     fl_begin_offscreen(pixels);
     FltkPen pen;
-    RulerWindow::Paint(pen, look.w, look.h, look.horizontal, look.reversed);
+    PaintRuler(pen, look.w, look.h, look.horizontal, look.reversed);
     fl_end_offscreen();
   }
   G_pictures.push_back({look, pixels});
   return pixels;
 }
 
-// Show the ruler's picture: painted once per look, copied on every later repaint (a drag asks
-// for one at every step).
-void RulerWindow::draw() {
-  fl_copy_offscreen(0, 0, w(), h(), PictureOf({w(), h(), horizontal, reversed, Scale()}), 0, 0);
+void ShowPicture(int w, int h, int horizontal, int reversed, float scale) {
+  fl_copy_offscreen(0, 0, w, h, PictureOf({w, h, horizontal, reversed, scale}), 0, 0);
 }
 
 // Draw text centred on (cx, cy).
@@ -67,7 +65,7 @@ static void CentredText(RulerPen &pen, const char *text, int cx, int cy) {
   pen.Text(text, cx - tw / 2, cy + fh / 2 - 1);
 }
 
-void RulerWindow::Paint(RulerPen &pen, int w, int h, int horizontal, int reversed) {
+void PaintRuler(RulerPen &pen, int w, int h, int horizontal, int reversed) {
   pen.Color(RULER_COLOR);
   pen.Rectf(0, 0, w, h);
   pen.Color(FL_BLACK);

@@ -5,6 +5,8 @@
 
 #include <FL/fl_draw.H>
 
+const Fl_Color RULER_COLOR = 133; // RGB (255, 182, 63) in FLTK's default colour map
+
 // The drawing calls a ruler is painted with: FLTK's on screen, a recording in the tests.
 class RulerPen {
 public:
@@ -29,5 +31,11 @@ public:
   int Height() override { return fl_height(); }
   void Text(const char *text, int x, int y) override { fl_draw(text, x, y); }
 };
+
+// Paints a w by h ruler: background, marks every 2 px, digits every 10, numbers every 50.
+void PaintRuler(RulerPen &pen, int w, int h, int horizontal, int reversed);
+// Shows a w by h ruler's picture at the origin of the window being drawn, FLTK drawing at scale:
+// painted once per look, copied on every later repaint (a drag asks for one at every step).
+void ShowPicture(int w, int h, int horizontal, int reversed, float scale);
 
 #endif

@@ -2,16 +2,15 @@
 // See LICENSE file for copyright and license details.
 #include "RulerWindow.h"
 
+#include "Keys.h"
 #include "Monitors.h"
+#include "WindowManager.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <initializer_list>
+#include <vector>
 
 // The ruler being dragged, if any: a press on one ruler ends a drag begun on another, and only the
 // ruler that took the press follows the pointer.
@@ -96,219 +95,46 @@ void RulerWindow::Lay(int x, int y, const Rect &work) {
   redraw();
 }
 
+void RulerWindow::draw() {
+  ShowPicture(w(), h(), horizontal, reversed, Scale());
+}
+
+// A ruler hidden or closed mid-drag takes its drag with it.
+void RulerWindow::Dropped() {
+  if (G_dragged == this)
+    G_dragged = nullptr;
+}
+
 // The one writer of the lengths: the length in the ruler's present orientation.
 void RulerWindow::Stretch(int len) {
   (horizontal ? horiz_len : vert_len) = len;
 }
 
-// Device pixels per FLTK unit where the ruler is.
-float RulerWindow::Scale() {
-#if FL_API_VERSION >= 10400
-  return Fl::screen_scale(screen_num());
-#else
-  return 1;
-#endif
-}
-
-// Put the ruler's pixels at (X, Y) in FLTK's units, at its size; before a copy is shown, that is
-// where it is shown.
-void RulerWindow::Place(int X, int Y) {
-  if (!shown()) {
-    resize(X, Y, Wide(), High());
-    return;
-  }
-  const float s = Scale();
-  Request(PixelPosition(X, s), PixelPosition(Y, s));
-}
-
-// Put the ruler's pixels at (px, py), at its size, all in device pixels. The window manager learns
-// the new size as the ruler's only one before it is asked for it. FLTK's record of the window
-// follows what the server reports, as it does for a window manager's moves.
-void RulerWindow::Request(int px, int py) {
-  const float s = Scale();
-  const Rect want = {px, py, PixelSize(Wide(), s), PixelSize(High(), s)};
-  const Rect now = placement.Where();
-  if (want.w != now.w || want.h != now.h)
-    size_range(Wide(), High(), Wide(), High());
-  Send(placement.Ask(want, NextRequest(fl_display)));
-}
-
-// How long a request may go unanswered, or answered at another size, before it is sent again:
-// longer than window managers take, short enough that what is put right is put right at once.
-const double ANSWER_WAIT = 0.3;
-
-// The rulers' slips of a relayout have come by now; a move of a border's width after this is the
-// user's.
-const double RELAYOUT_WAIT = 1.0;
-
-void RulerWindow::Send(const std::optional<Rect> &r) {
-  if (!r)
-    return;
-  XMoveResizeWindow(fl_display, fl_xid(this), r->x, r->y, std::max(r->w, 1), std::max(r->h, 1));
-  Fl::remove_timeout(Unanswered, this);
-  Fl::add_timeout(ANSWER_WAIT, Unanswered, this);
-}
-
-// A ruler closed (and the first one destroyed) since is no longer among the shown windows.
-void RulerWindow::Unanswered(void *ruler) {
-  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) {
-    RulerWindow *r = w == ruler ? dynamic_cast<RulerWindow *>(w) : nullptr;
-    if (r)
-      r->Send(r->placement.Unanswered());
-  }
-}
-
-// Every configure event that reaches a ruler says where it was then, and is judged by the ruler's
-// placement; one from before the ruler's last request is no answer to it.
-int RulerWindow::NoteServer(void *event, void *) {
-  const XEvent *e = static_cast<const XEvent *>(event);
-  if (e->type != ConfigureNotify && e->type != MapNotify && e->type != UnmapNotify &&
-      e->type != ReparentNotify && e->type != PropertyNotify)
-    return 0;
-  RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xany.window));
-  if (!r)
-    return 0;
-  if (e->type == MapNotify) {
-    r->placement.Mapped();
-    if (!r->arrived) // not again when a window manager maps it anew (restarting, say)
-      r->Arrived();
-  } else if (e->type == PropertyNotify) {
-    if (e->xproperty.atom == XInternAtom(fl_display, "_NET_WM_STATE", False))
-      r->LetGoOfStates();
-  } else if (e->type == UnmapNotify) { // hidden (minimized, say): the button is no longer its
-    if (G_dragged == r)
-      G_dragged = nullptr;
-  } else if (e->type == ReparentNotify) {
-    r->framed = e->xreparent.parent != RootWindow(fl_display, fl_screen);
-  } else if (!r->placement.Stale(e->xany.serial)) {
-    // the server names the corner of the border, a window manager the window's
-    const XConfigureEvent &c = e->xconfigure;
-    const int b = c.send_event ? 0 : c.border_width;
-    const Report report = {{c.x + b, c.y + b, c.width, c.height},
-                           c.border_width,
-                           c.serial,
-                           c.send_event != 0,
-                           r->framed};
-    r->Send(r->placement.Seen(report, NextRequest(fl_display)));
-  }
-  return 0;
-}
-
-// Whether a window manager runs: only one may redirect the requests of the root's children.
-static bool Managed() {
-  XWindowAttributes root;
-  return XGetWindowAttributes(fl_display, RootWindow(fl_display, fl_screen), &root) &&
-         (root.all_event_masks & SubstructureRedirectMask);
-}
-
-// Ask the window manager for a change to the shown window w, as a program does; the message's
-// fields beyond `data` are 0.
-static void AskManager(Window w, const char *message, std::initializer_list<long> data) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(fl_display, message, False);
-  e.xclient.format = 32;
-  std::copy(data.begin(), data.end(), e.xclient.data.l);
-  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &e);
-}
-
-// A ruler shown for the first time: it goes into taskbars and task switchers, where a ruler lost
-// behind a window can be found (FLTK keeps a borderless window out of them), and it takes the
-// keyboard.
-void RulerWindow::Arrived() {
-  arrived = true;
-  XWindowAttributes a;
-  if (XGetWindowAttributes(fl_display, fl_xid(this), &a)) // to see its window state change
-    XSelectInput(fl_display, fl_xid(this), a.your_event_mask | PropertyChangeMask);
-  // bspwm lays its windows out again when one appears, and may slip each by its border's width
-  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
-    if (RulerWindow *r = dynamic_cast<RulerWindow *>(w))
-      r->placement.Relayout(true);
-  Fl::remove_timeout(LaidOut);
-  Fl::add_timeout(RELAYOUT_WAIT, LaidOut);
-  const bool managed = Managed();
-  if (managed) {
-    const long skip =
-        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_SKIP_TASKBAR", False));
-    AskManager(fl_xid(this), "_NET_WM_STATE", {0 /* remove */, skip, 0, 1 /* from the program */});
-  } else { // for a window manager started later
-    XDeleteProperty(fl_display, fl_xid(this), XInternAtom(fl_display, "_NET_WM_STATE", False));
-  }
-  TakeKeyboard(made_at, managed);
-}
-
-void RulerWindow::LaidOut(void *) {
-  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
-    if (RulerWindow *r = dynamic_cast<RulerWindow *>(w))
-      r->placement.Relayout(false);
-}
-
-// Where the window manager holds the ruler full screen or maximized, as from its window menu or a
-// taskbar, it is asked to let go. The ruler's size is its own: its keys change it.
-void RulerWindow::LetGoOfStates() {
-  static const char *const names[] = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
-                                      "_NET_WM_STATE_MAXIMIZED_HORZ"};
-  Atom held[3];
-  XInternAtoms(fl_display, const_cast<char **>(names), 3, False, held);
-  Atom type;
-  int format;
-  unsigned long n = 0, after;
-  unsigned char *data = nullptr;
-  bool in = false;
-  if (XGetWindowProperty(fl_display, fl_xid(this), XInternAtom(fl_display, "_NET_WM_STATE", False),
-                         0, 64, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
-      data && format == 32) {
-    const Atom *states = reinterpret_cast<const Atom *>(data);
-    for (unsigned long i = 0; i < n; i++)
-      in = in || std::find(held, held + 3, states[i]) != held + 3;
-  }
-  if (data)
-    XFree(data);
-  if (in) {
-    AskManager(fl_xid(this), "_NET_WM_STATE",
-               {0 /* remove */, static_cast<long>(held[0]), 0, 1 /* from the program */});
-    AskManager(fl_xid(this), "_NET_WM_STATE",
-               {0, static_cast<long>(held[1]), static_cast<long>(held[2]), 1});
-  }
-}
-
-// Give the ruler the keyboard, for a user's action at `time`: asked of the window manager, which
-// decides, or with none, the server's focus.
-void RulerWindow::TakeKeyboard(unsigned long time, bool managed) {
-  if (managed)
-    AskManager(fl_xid(this), "_NET_ACTIVE_WINDOW",
-               {1 /* from the program */, static_cast<long>(time)});
-  else
-    XSetInputFocus(fl_display, fl_xid(this), RevertToPointerRoot, CurrentTime);
-}
-
-// Close the ruler. Where it has the keyboard, another ruler takes it first: the one under the
-// pointer, else the newest.
+// Close the ruler. Where it has the keyboard, a ruler in view takes it, once this one is gone: a
+// window manager gives the keyboard to a window of its choice as a window goes, and some honour
+// no request made before.
 void RulerWindow::Close() {
-  if (G_dragged == this)
-    G_dragged = nullptr;
-  Window focus;
-  int revert;
-  XGetInputFocus(fl_display, &focus, &revert);
-  if (focus == fl_xid(this) || focus == PointerRoot) {
-    const float s = Scale();
-    const int px = PixelPosition(Fl::event_x_root(), s), py = PixelPosition(Fl::event_y_root(), s);
-    RulerWindow *under = nullptr, *newest = nullptr;
+  Dropped();
+  RulerWindow *heir = nullptr;
+  const unsigned long time = ActionTime();
+  if (HasKeyboard(fl_xid(this))) {
+    std::vector<RulerWindow *> rulers;
+    std::vector<Heir> seen;
     for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) {
       RulerWindow *r = dynamic_cast<RulerWindow *>(w);
-      if (!r || r == this)
-        continue;
-      if (!under && r->placement.Where().Contains(px, py))
-        under = r;
-      if (!newest || r->born > newest->born)
-        newest = r;
+      if (r && r != this && r->shown()) {
+        rulers.push_back(r);
+        seen.push_back({r->placement.Where(), r->born});
+      }
     }
-    if (under || newest)
-      (under ? under : newest)->TakeKeyboard(fl_event_time, Managed());
+    int px, py;
+    PointerAt(&px, &py);
+    const int i = HeirOf(seen, px, py, [&](size_t j) { return InView(fl_xid(rulers[j])); });
+    heir = i < 0 ? nullptr : rulers[i];
   }
   hide();
+  if (heir)
+    TakeKeyboard(fl_xid(heir), time);
 }
 
 int RulerWindow::Grown(int len, int limit) {
@@ -322,41 +148,6 @@ int RulerWindow::Shrunk(int len) {
   if (len <= MIN_LEN) // cut shorter by a small monitor: shortening never lengthens
     return len;
   return std::max(MIN_LEN, len * 9 / 10);
-}
-
-// Whether the keyboard's first group is a Latin layout: one of its keys types a Latin letter.
-static bool LatinFirstGroup() {
-  int lo, hi;
-  XDisplayKeycodes(fl_display, &lo, &hi);
-  for (int code = lo; code <= hi; code++) {
-    const KeySym sym = XkbKeycodeToKeysym(fl_display, static_cast<KeyCode>(code), 0, 0);
-    if (sym >= 'a' && sym <= 'z')
-      return true;
-  }
-  return false;
-}
-
-// The key a key press binds by. FLTK's key symbol is what the key types unshifted in the first
-// group of the layout (FLTK 1.4: not even that, on the top row of AZERTY, bepo and Czech), so a
-// bound character acts by the character typed, on every layout: Swiss Shift+1 types '+', Japanese
-// Shift+'-' types '='. On a layout whose first group is not Latin (Russian, Greek, Hebrew), a key
-// binds by the Latin letter it bears in another group, as shortcuts do elsewhere; on a Latin one,
-// never: a second Latin layout's letter on a punctuation key (Dvorak's w on US comma) binds
-// nothing.
-static int PressedKey() {
-  const char *text = Fl::event_text();
-  if (text[0] && !text[1] && strchr("+=-cCq", text[0]))
-    return text[0];
-  const int key = Fl::event_key();
-  if ((key >= 'a' && key <= 'z') || !fl_xevent || fl_xevent->type != KeyPress)
-    return key;
-  // named keys (arrows, Escape, the keypad) bear the same symbol in every group
-  for (int group = 1; group < XkbNumKbdGroups; group++) {
-    const KeySym sym = XkbKeycodeToKeysym(fl_display, fl_xevent->xkey.keycode, group, 0);
-    if (sym >= 'a' && sym <= 'z')
-      return LatinFirstGroup() ? key : static_cast<int>(sym);
-  }
-  return key;
 }
 
 // Use every key and button press, bound or not, so that FLTK tries no shortcut with it.
@@ -379,7 +170,7 @@ int RulerWindow::handle(int event) {
       [[fallthrough]];
     case FL_KEYDOWN:
       // a key that does nothing (Shift, Caps Lock, any unbound key) leaves a drag going
-      if (Bind(PressedKey()))
+      if (Bind(KeyPressed()))
         G_dragged = nullptr;
       return 1;
     case FL_RELEASE:

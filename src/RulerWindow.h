@@ -8,10 +8,9 @@
 
 #include <FL/Fl_Double_Window.H>
 
-const int HORIZ_THICKNESS = 53;   // height of a horizontal ruler
-const int VERT_THICKNESS = 67;    // width of a vertical ruler
-const int MIN_LEN = 150;          // shortening stops here
-const Fl_Color RULER_COLOR = 133; // RGB (255, 182, 63) in FLTK's default colour map
+const int HORIZ_THICKNESS = 53; // height of a horizontal ruler
+const int VERT_THICKNESS = 67;  // width of a vertical ruler
+const int MIN_LEN = 150;        // shortening stops here
 
 class RulerWindow : public Fl_Double_Window {
 public:
@@ -27,8 +26,6 @@ public:
 
   int handle(int event) override;
 
-  // Paints a w by h ruler: background, marks every 2 px, digits every 10, numbers every 50.
-  static void Paint(RulerPen &pen, int w, int h, int horizontal, int reversed);
   // The length one lengthening step gives: never more than limit (the monitor) and never less
   // than len.
   static int Grown(int len, int limit);
@@ -56,10 +53,9 @@ private:
   void SetLength(int len);
   void Stretch(int len);
   void Close();
+  void Dropped();
   void Arrived();
-  void LetGoOfStates();
   static void LaidOut(void *);
-  void TakeKeyboard(unsigned long time, bool managed);
   void Lay(int x, int y, const Rect &work);
   void Place(int X, int Y);
   void Request(int px, int py);

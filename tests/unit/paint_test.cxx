@@ -3,7 +3,7 @@
 // See LICENSE file for copyright and license details.
 #include <gtest/gtest.h>
 
-#include "RulerWindow.h"
+#include "RulerPaint.h"
 
 #include <cstring>
 #include <map>
@@ -45,7 +45,7 @@ struct Painting {
 
 Painting Paint(int w, int h, int horizontal, int reversed) {
   RecordingPen pen;
-  RulerWindow::Paint(pen, w, h, horizontal, reversed);
+  PaintRuler(pen, w, h, horizontal, reversed);
   Painting p;
   int lines = 0;
   for (const std::string &c : pen.calls) {

@@ -130,7 +130,7 @@ public:
   }
   void draw() override {
     FltkPen pen;
-    RulerWindow::Paint(pen, w(), h(), horizontal, reversed);
+    PaintRuler(pen, w(), h(), horizontal, reversed);
   }
   int horizontal, reversed;
 };

@@ -1,0 +1,145 @@
+// WindowManager: what pixtape asks of the window manager, and what it reads of it.
+// See LICENSE file for copyright and license details.
+#include "WindowManager.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <initializer_list>
+
+int HeirOf(const std::vector<Heir> &rulers, int px, int py,
+           const std::function<bool(size_t)> &in_view) {
+  for (size_t i = 0; i < rulers.size(); i++)
+    if (rulers[i].at.Contains(px, py) && in_view(i))
+      return static_cast<int>(i);
+  std::vector<size_t> newest_first(rulers.size());
+  for (size_t i = 0; i < rulers.size(); i++)
+    newest_first[i] = i;
+  std::sort(newest_first.begin(), newest_first.end(),
+            [&](size_t a, size_t b) { return rulers[a].born > rulers[b].born; });
+  for (size_t i : newest_first)
+    if (in_view(i))
+      return static_cast<int>(i);
+  return -1;
+}
+
+static Atom Intern(const char *name) {
+  return XInternAtom(fl_display, name, False);
+}
+
+// Only one client may redirect the requests of the root's children: the window manager.
+bool Managed() {
+  XWindowAttributes root;
+  return XGetWindowAttributes(fl_display, RootWindow(fl_display, fl_screen), &root) &&
+         (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// Asks the window manager for a change to the shown window w, as a program does; the message's
+// fields beyond `data` are 0.
+static void AskManager(Window w, const char *message, std::initializer_list<long> data) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = Intern(message);
+  e.xclient.format = 32;
+  std::copy(data.begin(), data.end(), e.xclient.data.l);
+  XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// The 32-bit items of a property of w; empty where it has none.
+static std::vector<long> Longs(Window w, Atom property, Atom type) {
+  Atom actual;
+  int format;
+  unsigned long n = 0, after;
+  unsigned char *data = nullptr;
+  std::vector<long> items;
+  if (XGetWindowProperty(fl_display, w, property, 0, 64, False, type, &actual, &format, &n, &after,
+                         &data) == Success &&
+      data && format == 32) {
+    const long *l = reinterpret_cast<const long *>(data);
+    items.assign(l, l + n);
+  }
+  if (data)
+    XFree(data);
+  return items;
+}
+
+static bool Has(const std::vector<long> &items, Atom a) {
+  return std::find(items.begin(), items.end(), static_cast<long>(a)) != items.end();
+}
+
+// A ruler lost behind a window is found in a taskbar (FLTK keeps a borderless window out of
+// them): the window manager is asked to list it, or with none the state is taken away, for a
+// manager started later.
+void ListInTaskbars(Window ruler) {
+  XWindowAttributes a;
+  if (XGetWindowAttributes(fl_display, ruler, &a))
+    XSelectInput(fl_display, ruler, a.your_event_mask | PropertyChangeMask);
+  if (Managed())
+    AskManager(ruler, "_NET_WM_STATE",
+               {0 /* remove */, static_cast<long>(Intern("_NET_WM_STATE_SKIP_TASKBAR")), 0,
+                1 /* from the program */});
+  else
+    XDeleteProperty(fl_display, ruler, Intern("_NET_WM_STATE"));
+}
+
+// Asked of the window manager, which decides; with none, the server's focus.
+void TakeKeyboard(Window ruler, unsigned long time) {
+  if (Managed())
+    AskManager(ruler, "_NET_ACTIVE_WINDOW", {1 /* from the program */, static_cast<long>(time)});
+  else
+    XSetInputFocus(fl_display, ruler, RevertToPointerRoot, CurrentTime);
+}
+
+bool HasKeyboard(Window ruler) {
+  Window focus;
+  int revert;
+  XGetInputFocus(fl_display, &focus, &revert);
+  return focus == ruler || focus == PointerRoot;
+}
+
+// A minimized window is unmapped, or kept mapped but hidden; a window on another desktop is
+// unmapped by most managers, not by all.
+bool InView(Window ruler) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(fl_display, ruler, &a) || a.map_state != IsViewable)
+    return false;
+  if (Has(Longs(ruler, Intern("_NET_WM_STATE"), XA_ATOM), Intern("_NET_WM_STATE_HIDDEN")))
+    return false;
+  const std::vector<long> on = Longs(ruler, Intern("_NET_WM_DESKTOP"), XA_CARDINAL);
+  const std::vector<long> now =
+      Longs(RootWindow(fl_display, fl_screen), Intern("_NET_CURRENT_DESKTOP"), XA_CARDINAL);
+  return on.empty() || now.empty() || (on[0] & 0xffffffff) == 0xffffffff || on[0] == now[0];
+}
+
+void LetGoOfStates(Window ruler) {
+  const Atom full = Intern("_NET_WM_STATE_FULLSCREEN");
+  const Atom tall = Intern("_NET_WM_STATE_MAXIMIZED_VERT");
+  const Atom wide = Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
+  const std::vector<long> state = Longs(ruler, Intern("_NET_WM_STATE"), XA_ATOM);
+  if (Has(state, full))
+    AskManager(ruler, "_NET_WM_STATE", {0 /* remove */, static_cast<long>(full), 0, 1});
+  if (Has(state, tall) || Has(state, wide))
+    AskManager(ruler, "_NET_WM_STATE",
+               {0 /* remove */, static_cast<long>(tall), static_cast<long>(wide), 1});
+}
+
+// A window manager's close (WM_DELETE_WINDOW) names its own time, later than any event pixtape has
+// seen: managers refuse a focus request older than their last focus change.
+unsigned long ActionTime() {
+  if (fl_xevent && fl_xevent->type == ClientMessage && fl_xevent->xclient.format == 32 &&
+      fl_xevent->xclient.data.l[1] != CurrentTime)
+    return static_cast<unsigned long>(fl_xevent->xclient.data.l[1]);
+  return fl_event_time;
+}
+
+void PointerAt(int *px, int *py) {
+  Window root, child;
+  int wx, wy;
+  unsigned mask;
+  if (!XQueryPointer(fl_display, RootWindow(fl_display, fl_screen), &root, &child, px, py, &wx, &wy,
+                     &mask))
+    *px = *py = -1;
+}
