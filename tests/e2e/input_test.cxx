@@ -4,6 +4,7 @@
 
 #include "XServer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <algorithm>
@@ -347,6 +348,93 @@ TEST_P(Keyboard, ANewRulerHasItAndAClosedOneHandsItOn) {
 INSTANTIATE_TEST_SUITE_P(Desktops, Keyboard, ::testing::Values("", "openbox"),
                          [](const auto &info) { return NameOf(info.param); });
 
+// Whatever order a window manager keeps the focus in (here: the copy, another program's window,
+// the first ruler), a ruler that closes hands the keyboard to the ruler under the pointer, by
+// Escape as by the manager's own close.
+class Handover : public Ruler, public ::testing::WithParamInterface<std::tuple<std::string, bool>> {
+protected:
+  Handover()
+    : Ruler(std::get<0>(GetParam())) {}
+};
+
+TEST_P(Handover, TheRulerUnderThePointerTakesTheKeyboardWhateverTheManagersOrder) {
+  x.MoveTo(600, 150);
+  x.Key(XK_c);
+  Window copy = Shown(2);
+  const Window other = x.ShowOther({700, 500, 300, 200});
+  ASSERT_TRUE(x.Focus(other)) << "the focus is on " << x.FocusOf() << ", not " << other;
+  ASSERT_TRUE(x.Focus(copy));
+  x.MoveTo(300, home.y + 20);
+  if (std::get<1>(GetParam()))
+    x.Key(XK_F4, {XK_Alt_L});
+  else
+    x.Key(XK_Escape);
+  ASSERT_EQ(x.WaitForWindows(1), std::vector<Window>{first});
+  EXPECT_TRUE(HasKeyboard(first));
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(first, {home.x, home.y, screen.w * 9 / 10, 53}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Handover,
+                         ::testing::Combine(::testing::Values("metacity", "marco", "kwin_x11"),
+                                            ::testing::Values(false, true)),
+                         [](const auto &info) {
+                           return std::get<0>(info.param) +
+                                  (std::get<1>(info.param) ? "_AltF4" : "_Escape");
+                         });
+
+// A closing ruler hands the keyboard to no ruler the user cannot see: a minimized one stays
+// minimized, and one on another desktop stays there, with the user on this one.
+class InView : public OnDesktop {
+protected:
+  bool Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.display(), w, &a) && a.map_state == IsViewable;
+  }
+  long Longest(Window w, const char *property) {
+    const std::vector<long> v = x.Longs(w, property);
+    return v.empty() ? -1 : v[0];
+  }
+};
+
+TEST_P(InView, AClosedRulerHandsTheKeyboardToNoRulerOutOfView) {
+  const Window root = DefaultRootWindow(x.display());
+  x.MoveTo(600, 150);
+  x.Key(XK_c);
+  Window copy = Shown(2);
+  XIconifyWindow(x.display(), first, DefaultScreen(x.display()));
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(first); }));
+  ASSERT_TRUE(x.Focus(copy));
+  x.MoveTo(600, 700);
+  x.Key(XK_Escape);
+  ASSERT_TRUE(x.WaitForWindows(0).empty());
+  EXPECT_NE(x.SettledFocus(), first);
+  EXPECT_FALSE(Viewable(first)) << "the minimized ruler came back";
+
+  x.AskManager(first, "_NET_ACTIVE_WINDOW", {2, 0, 0}); // from the taskbar
+  ASSERT_TRUE(HasKeyboard(first));
+  x.Key(XK_c);
+  copy = Shown(2);
+  x.AskManager(copy, "_NET_WM_DESKTOP", {1, 2});
+  ASSERT_TRUE(WaitFor([&] { return Longest(copy, "_NET_WM_DESKTOP") == 1 && !Viewable(copy); }));
+  x.SettledFocus(); // as a user takes a moment before going to the other desktop
+  x.AskManager(root, "_NET_CURRENT_DESKTOP", {1, 0});
+  ASSERT_TRUE(
+      WaitFor([&] { return Longest(root, "_NET_CURRENT_DESKTOP") == 1 && !Viewable(first); }));
+  ASSERT_TRUE(x.Focus(copy));
+  x.Key(XK_Escape);
+  ASSERT_TRUE(x.WaitForWindows(0).empty());
+  x.SettledFocus();
+  EXPECT_EQ(Longest(root, "_NET_CURRENT_DESKTOP"), 1);
+  EXPECT_EQ(Longest(first, "_NET_WM_DESKTOP"), 0);
+  const long attention =
+      static_cast<long>(XInternAtom(x.display(), "_NET_WM_STATE_DEMANDS_ATTENTION", False));
+  const std::vector<long> state = x.Longs(first, "_NET_WM_STATE");
+  EXPECT_EQ(std::find(state.begin(), state.end(), attention), state.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, InView, ::testing::Values("openbox", "xfwm4"));
+
 TEST_F(Ruler, ClosedCopiesDoNotKeepTheProgramRunning) {
   x.MoveTo(600, 400);
   x.Key(XK_c);
@@ -660,6 +748,47 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeyboardLayout,
                            std::replace_if(name.begin(), name.end(), ispunct, '_');
                            return name;
                          });
+
+// With a second layout switched on, a key acts by what it types there: French's a (US q) quits
+// nothing and its q quits; Dvorak's Ctrl+comma (US w) closes nothing and its Ctrl+w closes.
+struct Switched {
+  const char *layout;
+  unsigned long idle, acts; // by their place on the US layout, the first
+  bool ctrl;
+  int status; // once acts has acted
+};
+
+void PrintTo(const Switched &s, std::ostream *os) {
+  *os << s.layout;
+}
+
+class SecondLayout : public Ruler, public ::testing::WithParamInterface<Switched> {
+protected:
+  SecondLayout()
+    : Ruler("", {{0, 0, 1280, 800}}, XServer::OUTPUTS) {
+    layout = GetParam().layout;
+  }
+};
+
+TEST_P(SecondLayout, KeysActByTheLayoutSwitchedOn) {
+  const Switched &s = GetParam();
+  const Mods mods = s.ctrl ? Mods{XK_Control_L} : Mods{};
+  XkbLockGroup(x.display(), XkbUseCoreKbd, 1);
+  ASSERT_TRUE(WaitFor([&] {
+    XkbStateRec state;
+    return XkbGetState(x.display(), XkbUseCoreKbd, &state) == Success && state.locked_group == 1;
+  }));
+  x.Type(s.idle, mods);
+  x.Key(XK_KP_Subtract); // once this shows, the key before it has been handled
+  EXPECT_TRUE(Becomes(first, {0, 0, 1152, 53}));
+  x.Type(s.acts, mods);
+  EXPECT_EQ(run->WaitExit(), s.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SecondLayout,
+                         ::testing::Values(Switched{"us,fr", XK_q, XK_a, false, 1},
+                                           Switched{"us,us(dvorak)", XK_w, XK_comma, true, 0}),
+                         [](const auto &info) { return info.index ? "Dvorak" : "French"; });
 
 // Two monitors ---------------------------------------------------------------------------------
 

@@ -829,18 +829,39 @@ void XServer::AskToClose(Window w) const {
   Sync();
 }
 
-void XServer::AskState(Window w, const char *state, bool on) const {
+void XServer::AskManager(Window w, const char *message, const std::vector<long> &data) const {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(dpy_, "_NET_WM_STATE", False);
+  e.xclient.message_type = XInternAtom(dpy_, message, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = on ? 1 : 0;
-  e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy_, state, False));
-  e.xclient.data.l[3] = 2; // from a pager or taskbar
+  std::copy(data.begin(), data.end(), e.xclient.data.l);
   XSendEvent(dpy_, DefaultRootWindow(dpy_), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   Sync();
+}
+
+void XServer::AskState(Window w, const char *state, bool on) const {
+  AskManager(w, "_NET_WM_STATE",
+             {on ? 1 : 0, static_cast<long>(XInternAtom(dpy_, state, False)), 0, 2});
+}
+
+Window XServer::ShowOther(const Geometry &g) const {
+  Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), g.x, g.y, g.w, g.h, 0, 0,
+                                 WhitePixel(dpy_, DefaultScreen(dpy_)));
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(dpy_, w, &hints);
+  XStoreName(dpy_, w, "other");
+  XMapWindow(dpy_, w);
+  XSync(dpy_, False);
+  if (!WaitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+      }))
+    throw std::runtime_error("the other program's window was not shown");
+  return w;
 }
 
 // A point of w that no window above it covers, its middle where that is free.
