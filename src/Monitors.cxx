@@ -94,40 +94,113 @@ static std::vector<Rect> Rects(const std::vector<long> &v) {
   return rects;
 }
 
+std::optional<Strut> StrutOf(const std::vector<long> &v, int screen_w, int screen_h) {
+  const long w = screen_w - 1, h = screen_h - 1;
+  if (v.size() == 4)
+    return Strut{v[0], v[1], v[2], v[3], 0, h, 0, h, 0, w, 0, w};
+  if (v.size() != 12)
+    return {};
+  Strut s = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
+  auto whole = [](long width, long &from, long &to, long end) {
+    if (width > 0 && from == 0 && to == 0)
+      to = end;
+  };
+  whole(s.left, s.left_y0, s.left_y1, h);
+  whole(s.right, s.right_y0, s.right_y1, h);
+  whole(s.top, s.top_x0, s.top_x1, w);
+  whole(s.bottom, s.bottom_x0, s.bottom_x1, w);
+  return s;
+}
+
 // A window that has gone since it was listed is no error of ours.
 static int IgnoreXError(Display *, XErrorEvent *) {
   return 0;
 }
 
-// The struts of the windows the window manager manages: panels and docks among them.
+// The struts of the panels and docks shown on the desktop, as last read; none until read.
+static std::optional<std::vector<Strut>> G_struts;
+
+// The reservation of a shown window, and its property changes watched from now on. Not a ruler's:
+// FLTK's own event mask on those stays as it is.
+static void AddStrut(Window w, int screen_w, int screen_h, std::vector<Strut> &struts) {
+  if (fl_find(w))
+    return;
+  XSelectInput(fl_display, w, PropertyChangeMask);
+  std::vector<long> v = Numbers(w, "_NET_WM_STRUT_PARTIAL");
+  if (v.size() < 12)
+    v = Numbers(w, "_NET_WM_STRUT");
+  v.resize(v.size() >= 12 ? 12 : v.size() >= 4 ? 4 : 0);
+  if (std::optional<Strut> s = StrutOf(v, screen_w, screen_h))
+    struts.push_back(*s);
+}
+
+// A window's children; none where it has gone.
+static std::vector<Window> Children(Window w) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> children;
+  if (XQueryTree(fl_display, w, &root, &parent, &kids, &n) && kids)
+    children.assign(kids, kids + n);
+  if (kids)
+    XFree(kids);
+  return children;
+}
+
+// Panels and docks are children of the root (polybar's, awesome's bar) or of a window manager's
+// frame there (i3bar, a listed dock): the struts of the shown ones, the root's children and
+// theirs, whether the window manager lists them or not.
 static std::vector<Strut> Struts(Window root, int screen_w, int screen_h) {
   std::vector<Strut> struts;
-  const Atom list = XInternAtom(fl_display, "_NET_CLIENT_LIST", True);
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char *data = nullptr;
-  if (list == None || XGetWindowProperty(fl_display, root, list, 0, 4096, False, XA_WINDOW, &type,
-                                         &format, &n, &after, &data) != Success)
-    return struts;
-  std::vector<Window> windows;
-  if (data && format == 32)
-    windows.assign(reinterpret_cast<const Window *>(data),
-                   reinterpret_cast<const Window *>(data) + n);
-  if (data)
-    XFree(data);
   XErrorHandler before = XSetErrorHandler(IgnoreXError);
-  for (Window w : windows) {
-    std::vector<long> s = Numbers(w, "_NET_WM_STRUT_PARTIAL");
-    if (s.size() >= 12) {
-      struts.push_back({s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11]});
-    } else if ((s = Numbers(w, "_NET_WM_STRUT")).size() >= 4) { // along the whole edge
-      const long h = screen_h - 1, w = screen_w - 1;
-      struts.push_back({s[0], s[1], s[2], s[3], 0, h, 0, h, 0, w, 0, w});
-    }
+  for (Window top : Children(root)) {
+    XWindowAttributes a;
+    if (fl_find(top) || !XGetWindowAttributes(fl_display, top, &a) || a.map_state != IsViewable)
+      continue;
+    AddStrut(top, screen_w, screen_h, struts);
+    for (Window inner : Children(top))
+      AddStrut(inner, screen_w, screen_h, struts);
   }
+  XSync(fl_display, False);
   XSetErrorHandler(before);
   return struts;
+}
+
+// A window shown, hidden, made, destroyed or framed at the root, or a reservation changed: the
+// struts are read again at the next action. Moves and resizes change no reservation.
+static int NoteDesktop(void *event, void *) {
+  const XEvent *e = static_cast<const XEvent *>(event);
+  const Window root = RootWindow(fl_display, fl_screen);
+  switch (e->type) {
+    case CreateNotify:
+    case DestroyNotify:
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+      if (e->xany.window == root)
+        G_struts.reset();
+      break;
+    case PropertyNotify:
+      if (e->xproperty.atom == XInternAtom(fl_display, "_NET_WM_STRUT_PARTIAL", False) ||
+          e->xproperty.atom == XInternAtom(fl_display, "_NET_WM_STRUT", False))
+        G_struts.reset();
+      break;
+  }
+  return 0;
+}
+
+// The panels' struts, read where they are not known, with the root watched from then on.
+static const std::vector<Strut> &KnownStruts(Window root, int screen_w, int screen_h) {
+  static const bool watching = [&] {
+    XWindowAttributes a;
+    XGetWindowAttributes(fl_display, root, &a);
+    XSelectInput(fl_display, root, a.your_event_mask | SubstructureNotifyMask);
+    Fl::add_system_handler(NoteDesktop, nullptr);
+    return true;
+  }();
+  (void)watching;
+  if (!G_struts)
+    G_struts = Struts(root, screen_w, screen_h);
+  return *G_struts;
 }
 
 // The desktop publishes one work area per desktop (_NET_WORKAREA), which spans every monitor:
@@ -156,17 +229,14 @@ Rect WorkAreaAt(int x, int y) {
   std::vector<long> current = Numbers(root, "_NET_CURRENT_DESKTOP");
   const long d = current.empty() ? 0 : std::min(current[0], 1023L);
   std::vector<Rect> areas = Rects(Numbers(root, ("_GTK_WORKAREAS_D" + std::to_string(d)).c_str()));
-  Rect work = m;
-  if (!areas.empty()) {
-    work = LargestOverlap(m, areas);
-  } else if (monitors.size() == 1) {
+  if (areas.empty() && monitors.size() == 1) {
     areas = Rects(Numbers(root, "_NET_WORKAREA"));
-    if (areas.size() > static_cast<size_t>(d))
-      work = LargestOverlap(m, {areas[d]});
-  } else {
-    const int w = DisplayWidth(fl_display, fl_screen), h = DisplayHeight(fl_display, fl_screen);
-    work = FreeArea(m, w, h, Struts(root, w, h));
+    areas =
+        areas.size() > static_cast<size_t>(d) ? std::vector<Rect>{areas[d]} : std::vector<Rect>{};
   }
+  const int w = DisplayWidth(fl_display, fl_screen), h = DisplayHeight(fl_display, fl_screen);
+  const Rect work =
+      areas.empty() ? FreeArea(m, w, h, KnownStruts(root, w, h)) : LargestOverlap(m, areas);
   return {UnitPosition(work.x, scale), UnitPosition(work.y, scale), UnitSize(work.w, scale),
           UnitSize(work.h, scale)};
 }

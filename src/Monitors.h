@@ -5,6 +5,7 @@
 
 #include "Pixels.h"
 
+#include <optional>
 #include <vector>
 
 // A panel's reservation along the edges of the whole screen, as _NET_WM_STRUT_PARTIAL gives it:
@@ -14,6 +15,10 @@ struct Strut {
   long left_y0, left_y1, right_y0, right_y1, top_x0, top_x1, bottom_x0, bottom_x1;
 };
 
+// A window's reservation from its _NET_WM_STRUT_PARTIAL (12 numbers) or _NET_WM_STRUT (4, along
+// whole edges), on a screen w by h; none from other lists. A range of 0 to 0 along an edge that
+// is reserved is the whole edge, as window managers read it (awesome's bar names it so).
+std::optional<Strut> StrutOf(const std::vector<long> &numbers, int screen_w, int screen_h);
 // The monitor that (x, y) is on, or the nearest one where it is between monitors.
 size_t NearestMonitor(const std::vector<Rect> &monitors, int x, int y);
 // The part of monitor that the struts of panels on a screen w by h leave, as window managers work
@@ -23,7 +28,9 @@ Rect FreeArea(Rect monitor, int screen_w, int screen_h, const std::vector<Strut>
 Rect LargestOverlap(Rect monitor, const std::vector<Rect> &areas);
 
 // The work area of the monitor at (x, y), in FLTK's units: the monitor less the panels on it. Read
-// at every action: monitors come and go, and panels with them, while rulers are up.
+// at every action: monitors come and go, and panels with them, while rulers are up. The panels'
+// own reservations are read once and again only after a window appears, goes or changes its
+// reservation, so that the cost of an action does not grow with the windows on the desktop.
 Rect WorkAreaAt(int x, int y);
 
 #endif

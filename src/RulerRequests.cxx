@@ -100,7 +100,8 @@ int RulerWindow::NoteServer(void *event, void *) {
   return 0;
 }
 
-// A ruler shown for the first time goes into taskbars and takes the keyboard; bspwm lays its
+// A ruler shown for the first time is presented to the window manager and takes the keyboard;
+// bspwm lays its
 // windows out again when one appears, and may slip each by its border's width.
 void RulerWindow::Arrived() {
   arrived = true;
@@ -109,7 +110,7 @@ void RulerWindow::Arrived() {
       r->placement.Relayout(true);
   Fl::remove_timeout(LaidOut);
   Fl::add_timeout(RELAYOUT_WAIT, LaidOut);
-  ListInTaskbars(fl_xid(this));
+  Present(fl_xid(this));
   TakeKeyboard(fl_xid(this), made_at);
 }
 

@@ -37,7 +37,7 @@ RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
 // the pointer, through the pointer; the first one as long as the work area of the monitor the
 // pointer is on at start-up, where the window manager puts it.
 void RulerWindow::Construct(int horizontal, int reversed) {
-  static const bool watching = (Fl::add_system_handler(NoteServer, nullptr), true);
+  static const bool watching = (Fl::add_system_handler(NoteServer, nullptr), UseIcon(), true);
   (void)watching;
   end(); // a copy made later must not become a child of this ruler
   static unsigned long made = 0;

@@ -2,7 +2,11 @@
 // See LICENSE file for copyright and license details.
 #include "WindowManager.h"
 
+#include "pixtape-icon.h"
+
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <algorithm>
@@ -71,18 +75,40 @@ static bool Has(const std::vector<long> &items, Atom a) {
 }
 
 // A ruler lost behind a window is found in a taskbar (FLTK keeps a borderless window out of
-// them): the window manager is asked to list it, or with none the state is taken away, for a
-// manager started later.
-void ListInTaskbars(Window ruler) {
+// them), and a ruler kept above ordinary windows is not lost behind the window it measures when
+// that window is clicked; a full-screen window, the manager's menus and a user's lowering still
+// go over it. With no window manager the state is set for one started later.
+void Present(Window ruler) {
   XWindowAttributes a;
   if (XGetWindowAttributes(fl_display, ruler, &a))
     XSelectInput(fl_display, ruler, a.your_event_mask | PropertyChangeMask);
-  if (Managed())
+  const Atom above = Intern("_NET_WM_STATE_ABOVE");
+  if (Managed()) {
     AskManager(ruler, "_NET_WM_STATE",
                {0 /* remove */, static_cast<long>(Intern("_NET_WM_STATE_SKIP_TASKBAR")), 0,
                 1 /* from the program */});
-  else
-    XDeleteProperty(fl_display, ruler, Intern("_NET_WM_STATE"));
+    AskManager(ruler, "_NET_WM_STATE", {1 /* add */, static_cast<long>(above), 0, 1});
+  } else {
+    XChangeProperty(fl_display, ruler, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&above), 1);
+  }
+}
+
+void UseIcon() {
+  static uchar rgba32[32 * 32 * 4], rgba48[48 * 48 * 4];
+  auto unpack = [](const unsigned *argb, int n, uchar *to) {
+    for (int i = 0; i < n; i++, to += 4) {
+      to[0] = static_cast<uchar>(argb[i] >> 16);
+      to[1] = static_cast<uchar>(argb[i] >> 8);
+      to[2] = static_cast<uchar>(argb[i]);
+      to[3] = static_cast<uchar>(argb[i] >> 24);
+    }
+  };
+  unpack(ICON_32, 32 * 32, rgba32);
+  unpack(ICON_48, 48 * 48, rgba48);
+  static Fl_RGB_Image small(rgba32, 32, 32, 4), large(rgba48, 48, 48, 4);
+  const Fl_RGB_Image *icons[] = {&small, &large};
+  Fl_Window::default_icons(icons, 2);
 }
 
 // Asked of the window manager, which decides; with none, the server's focus.

@@ -25,9 +25,11 @@ int HeirOf(const std::vector<Heir> &rulers, int px, int py,
 
 // Whether a window manager runs.
 bool Managed();
-// A ruler shown for the first time goes into taskbars and task switchers, and its window states
-// are watched.
-void ListInTaskbars(Window ruler);
+// A ruler shown for the first time goes into taskbars and task switchers and above ordinary
+// windows, and its window states are watched.
+void Present(Window ruler);
+// Every ruler made from now on carries pixtape's icon, for taskbars and task switchers.
+void UseIcon();
 // Gives the ruler the keyboard, for a user's action at `time`.
 void TakeKeyboard(Window ruler, unsigned long time);
 // Whether the ruler has the keyboard: the server's focus is on it, or follows the pointer.

@@ -150,7 +150,45 @@ TEST_P(OnDesktop, TheFirstRulerIsABorderlessFixedStripAsWideAsTheScreen) {
   EXPECT_EQ(std::string(cls.res_name) + "/" + cls.res_class, "pixtape/Pixtape");
   XFree(cls.res_name);
   XFree(cls.res_class);
+
+  // pixtape's icon for taskbars: its sizes, then orange among its pixels
+  const std::vector<long> icon = x.Longs(first, "_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u + 32 * 32);
+  EXPECT_EQ((std::vector<long>{icon[0], icon[1]}), (std::vector<long>{32, 32}));
+  EXPECT_TRUE(std::any_of(icon.begin() + 2, icon.end(),
+                          [](long argb) { return (argb & 0xffffffff) == (0xff000000 | ORANGE); }));
 }
+
+// A ruler stays in sight above the window it measures when that window is clicked, as on a
+// desktop where the ruler was laid over it.
+class InSight : public OnDesktop {};
+
+TEST_P(InSight, ARulerStaysAboveTheWindowItMeasures) {
+  // its top part under the ruler, the rest clear to be clicked
+  const Window other = x.ShowOther({200, std::max(0, home.y - 20), 600, 300});
+  ASSERT_TRUE(x.Focus(other));
+  // where they overlap, the screen shows the ruler's own pixels, marks and labels
+  auto in_sight = [&] {
+    const XServer::Image shown = x.Grab(home.x + 300, home.y, 100, 53),
+                         own = x.GrabWindow(first, 300, 0, 100, 53);
+    return !own.px.empty() && shown.px == own.px;
+  };
+  EXPECT_TRUE(WaitFor(in_sight));
+  x.SettledFocus();
+  EXPECT_TRUE(in_sight()) << "the clicked window went over the ruler";
+}
+
+// With no window manager nothing keeps one window above another; what a Wayland compositor shows
+// is not the X server's to read.
+std::vector<std::string> X11Managers() {
+  std::vector<std::string> x11;
+  for (const std::string &d : Managed())
+    if (d != "kwin_wayland" && d != "mutter" && d != "labwc")
+      x11.push_back(d);
+  return x11;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, InSight, ::testing::ValuesIn(X11Managers()));
 
 // Lengthening and shortening ------------------------------------------------------------------
 
@@ -211,12 +249,12 @@ TEST_P(OnDesktop, EachOrientationKeepsItsOwnLength) {
   ASSERT_TRUE(Becomes(first, {home.x, home.y, screen.w * 9 / 10, 53}));
   x.MoveTo(300, 400);
   x.Key(XK_Up);
-  EXPECT_TRUE(Becomes(first, {300, 0, 67, screen.h}));
+  EXPECT_TRUE(Becomes(first, {300, screen.y, 67, screen.h}));
   x.Key(XK_minus);
-  EXPECT_TRUE(Becomes(first, {300, 0, 67, screen.h * 9 / 10}));
+  EXPECT_TRUE(Becomes(first, {300, screen.y, 67, screen.h * 9 / 10}));
   x.Key(XK_equal);
   x.Key(XK_equal);
-  EXPECT_TRUE(Becomes(first, {300, 0, 67, screen.h})); // capped at the screen's height
+  EXPECT_TRUE(Becomes(first, {300, screen.y, 67, screen.h})); // capped at the screen's height
   x.MoveTo(200, 250);
   x.Key(XK_Left);
   EXPECT_TRUE(Becomes(first, {0, 250, screen.w * 9 / 10, 53}));
@@ -568,9 +606,9 @@ TEST_P(OnDesktop, ATurnedRulerFollowsTheHeldButtonWithoutAJump) {
   x.Click(1);
   ASSERT_TRUE(ZeroAt(first, false));
   x.Button(1, true); // third press: turned vertical, through the pointer
-  ASSERT_TRUE(Becomes(first, {300, 0, 67, screen.h}));
+  ASSERT_TRUE(Becomes(first, {300, screen.y, 67, screen.h}));
   x.MoveTo(350, home.y + 20); // sideways, as a screen-high ruler stays on the screen
-  EXPECT_TRUE(Becomes(first, {350, 0, 67, screen.h}));
+  EXPECT_TRUE(Becomes(first, {350, screen.y, 67, screen.h}));
   x.Button(1, false);
 }
 

@@ -308,8 +308,14 @@ bool XServer::StartDesktop() {
   } else if (desktop_ == "dwm") {
     // as it comes: no options, no configuration file
   } else if (desktop_ == "bspwm") {
-    // a border of its own around every window, wider than its default 1 px
-    std::ofstream(dir_ + "/bspwmrc") << "#!/bin/sh\nbspc config border_width 2\n";
+    // a border of its own around every window, wider than its default 1 px, and polybar's
+    // example bar along the top, a child of the root that bspwm does not list
+    if (InPath("polybar").empty()) {
+      skipped_ = "polybar is not installed (tools/setup --test installs it)";
+      return false;
+    }
+    std::ofstream(dir_ + "/bspwmrc")
+        << "#!/bin/sh\nbspc config border_width 2\npolybar example >/dev/null 2>&1 &\n";
     chmod((dir_ + "/bspwmrc").c_str(), 0700);
     argv.insert(argv.end(), {"-c", dir_ + "/bspwmrc"});
   } else if (desktop_ == "labwc") {
@@ -417,6 +423,9 @@ bool XServer::StartDesktop() {
     return why("it did not manage a new window");
   if (IsWayland(desktop_))
     ShowBackdrop();
+  // i3 (Debian's configuration) and bspwm (here) start their bars in their own time
+  if ((desktop_ == "i3" || desktop_ == "bspwm") && !WaitFor([&] { return !Docks().empty(); }))
+    return why("its bar did not appear");
   return true;
 }
 
@@ -573,9 +582,14 @@ Window XServer::ClientOf(Window top) const {
 
 // Whether a client window belongs to the desktop rather than to a program run on it: rulers
 // carry their process, and the desktop's processes are all in its process group.
+// A dock or bar is the desktop's, whoever started it (bspwm starts polybar in a session of its
+// own).
 bool XServer::DesktopsOwn(Window w) const {
   long pid = PidOf(w);
-  return pid <= 0 || getpgid(static_cast<pid_t>(pid)) == session_;
+  const std::vector<long> type = Longs(w, "_NET_WM_WINDOW_TYPE");
+  const long dock = static_cast<long>(XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False));
+  return pid <= 0 || getpgid(static_cast<pid_t>(pid)) == session_ ||
+         std::find(type.begin(), type.end(), dock) != type.end();
 }
 
 std::vector<Window> XServer::Windows() const {
@@ -606,10 +620,49 @@ Geometry XServer::FrameOf(Window w) const {
 
 Geometry XServer::WorkArea() const {
   std::vector<long> v = Longs(DefaultRootWindow(dpy_), "_NET_WORKAREA"); // one per desktop
-  if (v.size() < 4)
-    return {0, 0, width_, height_};
-  return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-          static_cast<int>(v[3])};
+  if (v.size() >= 4)
+    return {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+            static_cast<int>(v[3])};
+  // the screen less the bars along its edges, where they are shown
+  int top = 0, left = 0, bottom = height_, right = width_;
+  for (const Geometry &d : Docks()) {
+    if (d.w >= d.h && d.y == 0)
+      top = std::max(top, d.h);
+    else if (d.w >= d.h && d.y + d.h == height_)
+      bottom = std::min(bottom, d.y);
+    else if (d.x == 0)
+      left = std::max(left, d.w);
+    else if (d.x + d.w == width_)
+      right = std::min(right, d.x);
+  }
+  return {left, top, right - left, bottom - top};
+}
+
+std::vector<Geometry> XServer::Docks() const {
+  const Atom dock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  std::vector<Geometry> docks;
+  auto children = [&](Window w) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    std::vector<Window> all;
+    if (XQueryTree(dpy_, w, &root, &parent, &kids, &n) && kids)
+      all.assign(kids, kids + n);
+    if (kids)
+      XFree(kids);
+    return all;
+  };
+  for (Window top : children(DefaultRootWindow(dpy_))) {
+    std::vector<Window> candidates = children(top);
+    candidates.push_back(top);
+    for (Window w : candidates) {
+      XWindowAttributes a;
+      const std::vector<long> type = Longs(w, "_NET_WM_WINDOW_TYPE");
+      if (std::find(type.begin(), type.end(), static_cast<long>(dock)) != type.end() &&
+          XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable)
+        docks.push_back(GeometryOf(w));
+    }
+  }
+  return docks;
 }
 
 std::vector<Geometry> XServer::Monitors() const {
@@ -687,8 +740,8 @@ std::vector<long> XServer::Longs(Window w, const char *property) const {
   unsigned long n, after;
   unsigned char *data = nullptr;
   std::vector<long> values;
-  if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 64, False, AnyPropertyType,
-                         &type, &format, &n, &after, &data) == Success &&
+  if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, property, False), 0, 16384, False,
+                         AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
       data && format == 32) {
     const long *v = reinterpret_cast<const long *>(data); // as Xlib hands 32-bit items over
     values.assign(v, v + n);
@@ -869,7 +922,9 @@ void XServer::VisiblePoint(Window w, int *x, int *y) const {
   Geometry g = GeometryOf(w);
   std::vector<Geometry> above;
   std::vector<Window> shown = Windows(); // bottom to top
-  for (auto i = std::find(shown.begin(), shown.end(), w); i != shown.end(); ++i)
+  // another program's window (the test's own) lies below every ruler, kept above it
+  auto from = std::find(shown.begin(), shown.end(), w);
+  for (auto i = from == shown.end() ? shown.begin() : from; i != shown.end(); ++i)
     if (*i != w) { // a click on a window's X border goes to that window too
       Geometry a = GeometryOf(*i);
       int b = BorderOf(*i);

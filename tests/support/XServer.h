@@ -58,8 +58,11 @@ public:
   int height() const { return height_; }
   const std::string &skipped() const { return skipped_; }
   bool managed() const { return !desktop_.empty(); } // a window manager runs
-  // The screen as the toolkit reports it: the window manager's work area, if it names one.
+  // The screen less the desktop's panels: the window manager's work area, if it names one, else
+  // the screen less the bars shown along its edges (i3's).
   Geometry WorkArea() const;
+  // The docks and bars shown (_NET_WM_WINDOW_TYPE_DOCK), framed or not.
+  std::vector<Geometry> Docks() const;
   // The monitors as a program sees them (Xinerama), the main one first.
   std::vector<Geometry> Monitors() const;
   // Plugs one more monitor in, on a server with OUTPUTS, as a user plugs in a cable.

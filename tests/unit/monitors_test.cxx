@@ -39,6 +39,19 @@ TEST(Monitors, APanelTakesRoomOnItsOwnMonitorOnly) {
   EXPECT_EQ(FreeArea(second, 3200, 1080, {top, dock, bottom, whole}), (Rect{1968, 0, 1184, 984}));
 }
 
+// awesome's bar reserves 21 px along the top "from 0 to 0", which window managers read as the
+// whole edge.
+TEST(Monitors, AStrutIsReadAsWindowManagersReadIt) {
+  const Strut bar = {0, 0, 21, 0, 0, 0, 0, 0, 0, 3199, 0, 0};
+  const Strut whole = {0, 48, 0, 0, 0, 1079, 0, 1079, 0, 3199, 0, 3199};
+  EXPECT_EQ(FreeArea({1920, 0, 1280, 1024}, 3200, 1080,
+                     {*StrutOf({0, 0, 21, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3200, 1080)}),
+            (Rect{1920, 21, 1280, 1003}));
+  EXPECT_EQ(StrutOf({0, 0, 21, 0, 0, 0, 0, 0, 0, 3199, 0, 0}, 3200, 1080)->top_x1, bar.top_x1);
+  EXPECT_EQ(StrutOf({0, 48, 0, 0}, 3200, 1080)->right_y1, whole.right_y1);
+  EXPECT_FALSE(StrutOf({0, 48}, 3200, 1080));
+}
+
 TEST(Monitors, TheDesktopsWorkAreaThatOverlapsAMonitorMostIsItsOwn) {
   const Rect second = {1920, 0, 1280, 1024};
   EXPECT_EQ(LargestOverlap(second, {{0, 30, 1920, 1050}, {1920, 0, 1280, 1024}}), second);
