@@ -110,9 +110,9 @@ void RulerWindow::Stretch(int len) {
   (horizontal ? horiz_len : vert_len) = len;
 }
 
-// Close the ruler. Where it has the keyboard, a ruler in view takes it, once this one is gone: a
-// window manager gives the keyboard to a window of its choice as a window goes, and some honour
-// no request made before.
+// Close the ruler. Where it has the keyboard, a ruler in view takes it, asked of a window manager
+// once this one is gone: a manager gives the keyboard to a window of its choice as a window goes,
+// and some honour no request made before.
 void RulerWindow::Close() {
   Dropped();
   RulerWindow *heir = nullptr;
@@ -132,8 +132,13 @@ void RulerWindow::Close() {
     const int i = HeirOf(seen, px, py, [&](size_t j) { return InView(fl_xid(rulers[j])); });
     heir = i < 0 ? nullptr : rulers[i];
   }
+  // with no window manager the server's focus moves at once, before the window goes, so that a
+  // program that sees it gone sees the focus moved too
+  const bool managed = Managed();
+  if (heir && !managed)
+    TakeKeyboard(fl_xid(heir), time);
   hide();
-  if (heir)
+  if (heir && managed)
     TakeKeyboard(fl_xid(heir), time);
 }
 
