@@ -215,10 +215,45 @@ static void Repaint(int n) {
   ruler.hide();
 }
 
+// pixtape's CPU per edge key (Up and Left in turn, each of which reads the work area) with n
+// other windows on a desktop that publishes no work area, so that the panels' reservations count.
+static double KeyCost(int others, int keys) {
+  XServer x(1280, 800);
+  PixtapeRun run(&x);
+  Window first = run.FirstRuler();
+  if (first == None)
+    return -1;
+  for (int i = 0; i < others; i++) {
+    Window w = XCreateSimpleWindow(x.display(), DefaultRootWindow(x.display()), i % 40 * 20,
+                                   100 + i / 40 * 20, 100, 100, 0, 0, 0);
+    XMapWindow(x.display(), w);
+  }
+  x.Sync();
+  x.Focus(first);
+  x.MoveTo(300, 300);
+  const pid_t pid = run.ruler_pid();
+  const long long before = CpuNanoseconds(pid);
+  for (int i = 0; i < keys; i++) {
+    const bool up = i % 2 == 0;
+    x.Key(up ? XK_Up : XK_Left);
+    WaitFor([&] { return (x.GeometryOf(first).w == 67) == up; });
+  }
+  return (CpuNanoseconds(pid) - before) / 1e6 / keys;
+}
+
+static void Keys(int keys) {
+  const double none = KeyCost(0, keys), many = KeyCost(200, keys);
+  printf("%-44s %10.3f ms   (over %d keys)\n", "edge key, pixtape CPU, no other window", none,
+         keys);
+  printf("%-44s %10.3f ms   (%.2fx)\n", "edge key, pixtape CPU, 200 other windows", many,
+         many / none);
+}
+
 int main(int argc, char **argv) {
   int repaints = argc > 1 ? atoi(argv[1]) : 200;
   StartUp(11);
   MemoryAndDrag(200);
+  Keys(300);
   Repaint(repaints);
   return 0;
 }
