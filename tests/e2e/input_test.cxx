@@ -414,7 +414,8 @@ TEST_P(Handover, TheRulerUnderThePointerTakesTheKeyboardWhateverTheManagersOrder
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Handover,
-                         ::testing::Combine(::testing::Values("metacity", "marco", "kwin_x11"),
+                         ::testing::Combine(::testing::Values("xfwm4", "metacity", "marco",
+                                                              "muffin", "kwin_x11"),
                                             ::testing::Values(false, true)),
                          [](const auto &info) {
                            return std::get<0>(info.param) +
