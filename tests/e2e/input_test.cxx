@@ -403,8 +403,9 @@ TEST_P(Handover, TheRulerUnderThePointerTakesTheKeyboardWhateverTheManagersOrder
   ASSERT_TRUE(x.Focus(other)) << "the focus is on " << x.FocusOf() << ", not " << other;
   ASSERT_TRUE(x.Focus(copy));
   x.MoveTo(300, home.y + 20);
+  // the manager's close asked for as a taskbar asks it: kwin 6.3 here closed nothing on Alt+F4
   if (std::get<1>(GetParam()))
-    x.Key(XK_F4, {XK_Alt_L});
+    x.AskManager(copy, "_NET_CLOSE_WINDOW", {0, 2});
   else
     x.Key(XK_Escape);
   ASSERT_EQ(x.WaitForWindows(1), std::vector<Window>{first});
@@ -419,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, Handover,
                                             ::testing::Values(false, true)),
                          [](const auto &info) {
                            return std::get<0>(info.param) +
-                                  (std::get<1>(info.param) ? "_AltF4" : "_Escape");
+                                  (std::get<1>(info.param) ? "_ManagersClose" : "_Escape");
                          });
 
 // A closing ruler hands the keyboard to no ruler the user cannot see: a minimized one stays
