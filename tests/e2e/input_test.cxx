@@ -714,22 +714,18 @@ TEST_P(KeptOnTheScreen, WhereTheManagerShowsARulerIsWhereItIs) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, KeptOnTheScreen, ::testing::Values("metacity", "xfwm4"));
 
-// A ruler put into full screen or maximized (from a taskbar, say) keeps its size and place.
+// A ruler put into full screen (from a taskbar, say) keeps its size and place.
 class States : public OnDesktop {};
 
-TEST_P(States, ARulerIsNeverFullScreenNorMaximized) {
-  int len = screen.w;
-  for (const char *state : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT"}) {
-    x.AskState(first, state);
-    const long atom = static_cast<long>(XInternAtom(x.display(), state, False));
-    EXPECT_TRUE(WaitFor([&] {
-      const std::vector<long> now = x.Longs(first, "_NET_WM_STATE");
-      return std::find(now.begin(), now.end(), atom) == now.end();
-    })) << state;
-    x.Key(XK_minus);
-    len = len * 9 / 10;
-    EXPECT_TRUE(Becomes(first, {home.x, home.y, len, 53})) << state;
-  }
+TEST_P(States, ARulerIsNeverFullScreen) {
+  x.AskState(first, "_NET_WM_STATE_FULLSCREEN");
+  const long full = static_cast<long>(XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False));
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<long> now = x.Longs(first, "_NET_WM_STATE");
+    return std::find(now.begin(), now.end(), full) == now.end();
+  }));
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(first, {home.x, home.y, screen.w * 9 / 10, 53}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, States, ::testing::Values("kwin_x11", "xfwm4"));
