@@ -68,12 +68,12 @@ std::optional<Rect> Placement::Unanswered() {
 // monitor), or with a size that labwc gives a window before it has read its size hints: either
 // way the ruler is where it is shown, and in a moment the request is sent again or the answer
 // taken (Unanswered).
+// A report elsewhere at another size is no answer: a state of the manager's (full screen,
+// maximized), which the ruler asks it to take away and which leaves the ruler where it was.
 // Once the manager has answered for good, a report elsewhere is its own move (an Alt+drag, a
-// keyboard move), which the ruler keeps, but for two: a report at another size is a state of the
-// manager's (full screen, maximized), which the ruler asks it to take away, and which it leaves
-// with the ruler where it was; and a slip of a border's
-// width down and right or up and left right after a window appears, as bspwm 0.9.12 lays its
-// windows out again and takes the position for the border's corner for a moment.
+// keyboard move), which the ruler keeps, but for a slip of a border's width down and right or up
+// and left right after a window appears, as bspwm 0.9.12 lays its windows out again and takes the
+// position for the border's corner for a moment.
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   if (Stale(r.serial))
     return {};
@@ -97,9 +97,11 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   const int dx = r.at.x - intent_.x, dy = r.at.y - intent_.y;
   const bool fits = r.at.w == intent_.w && r.at.h == intent_.h;
   const bool border_off = border_ > 0 && dx == dy && (dx == border_ || dx == -border_);
+  // elsewhere and at another size: a state of the manager's, or the ruler as it was before the
+  // request (bspwm's slip of it), not where the ruler is; at the place asked for, labwc's 60 px
+  if (!fits && (landed_ || dx != 0 || dy != 0))
+    return {};
   if (landed_) {
-    if (!fits)
-      return {};
     if (border_off && relayout_) {
       relayout_ = false;
       return Again(r.at.x, r.at.y, serial);
@@ -109,11 +111,10 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   } else if (dx == 0 && dy == 0 && (fits || tries_ == 0)) {
     landed_ = true;
     intent_ = r.at; // a size the manager keeps to, its moves of the ruler at it kept as moves
-  } else if (border_off && dx == (*outer_corner_ ? -border_ : border_) && fits &&
+  } else if (border_off && dx == (*outer_corner_ ? -border_ : border_) &&
              (r.at.x != from_x_ || r.at.y != from_y_)) {
     // the manager took the position for the other corner: ask its way from now on. Not a report
-    // of where the ruler was before (a drag's step before), nor at another size (bspwm's slip
-    // of the ruler as it was before the request)
+    // of where the ruler was before (a drag's step before)
     *outer_corner_ = !*outer_corner_;
     return Again(r.at.x, r.at.y, serial);
   }

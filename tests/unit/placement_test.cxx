@@ -70,12 +70,18 @@ TEST(Placement, WhereAManagerKeepsARulerIsWhereItIs) {
   EXPECT_EQ(p.Where(), (Rect{1300, 705, 1152, 53}));
 }
 
-// kwin shows a ruler put into full screen at the monitor's size: no move of the ruler's.
+// kwin shows a ruler put into full screen at the monitor's size: no move of the ruler's, landed or
+// not.
 TEST(Placement, AFullScreenRulerIsWhereItWas) {
   Placement p = Copy();
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(0, 0, 0, 3, 1280, 800), 4), NOTHING);
   EXPECT_EQ(p.Where(), WIDE);
+  const Rect shorter = {0, 300, 1152, 53}; // and put in full screen before it answers a request
+  EXPECT_EQ(p.Ask(shorter, 4), shorter);
+  EXPECT_EQ(p.Seen(At(0, 0, 0, 4, 1280, 800), 5), NOTHING);
+  EXPECT_EQ(p.Unanswered(), shorter);
+  EXPECT_EQ(p.Where(), shorter);
 }
 
 // openbox holds a ruler in a frame: the server's reports name its place in the frame, openbox's
