@@ -110,8 +110,9 @@ void RulerWindow::Arrived() {
       r->placement.Relayout(true);
   Fl::remove_timeout(LaidOut);
   Fl::add_timeout(RELAYOUT_WAIT, LaidOut);
-  Present(fl_xid(this));
-  TakeKeyboard(fl_xid(this), made_at);
+  const bool managed = Managed();
+  Present(fl_xid(this), managed);
+  TakeKeyboard(fl_xid(this), made_at, managed);
 }
 
 void RulerWindow::LaidOut(void *) {

@@ -136,10 +136,10 @@ void RulerWindow::Close() {
   // program that sees it gone sees the focus moved too
   const bool managed = Managed();
   if (heir && !managed)
-    TakeKeyboard(fl_xid(heir), time);
+    TakeKeyboard(fl_xid(heir), time, managed);
   hide();
   if (heir && managed)
-    TakeKeyboard(fl_xid(heir), time);
+    TakeKeyboard(fl_xid(heir), time, managed);
 }
 
 int RulerWindow::Grown(int len, int limit) {

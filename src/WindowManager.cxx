@@ -78,12 +78,12 @@ static bool Has(const std::vector<long> &items, Atom a) {
 // them), and a ruler kept above ordinary windows is not lost behind the window it measures when
 // that window is clicked; a full-screen window, the manager's menus and a user's lowering still
 // go over it. With no window manager the state is set for one started later.
-void Present(Window ruler) {
+void Present(Window ruler, bool managed) {
   XWindowAttributes a;
   if (XGetWindowAttributes(fl_display, ruler, &a))
     XSelectInput(fl_display, ruler, a.your_event_mask | PropertyChangeMask);
   const Atom above = Intern("_NET_WM_STATE_ABOVE");
-  if (Managed()) {
+  if (managed) {
     AskManager(ruler, "_NET_WM_STATE",
                {0 /* remove */, static_cast<long>(Intern("_NET_WM_STATE_SKIP_TASKBAR")), 0,
                 1 /* from the program */});
@@ -112,8 +112,8 @@ void UseIcon() {
 }
 
 // Asked of the window manager, which decides; with none, the server's focus.
-void TakeKeyboard(Window ruler, unsigned long time) {
-  if (Managed())
+void TakeKeyboard(Window ruler, unsigned long time, bool managed) {
+  if (managed)
     AskManager(ruler, "_NET_ACTIVE_WINDOW", {1 /* from the program */, static_cast<long>(time)});
   else
     XSetInputFocus(fl_display, ruler, RevertToPointerRoot, CurrentTime);

@@ -27,11 +27,12 @@ int HeirOf(const std::vector<Heir> &rulers, int px, int py,
 bool Managed();
 // A ruler shown for the first time goes into taskbars and task switchers and above ordinary
 // windows, and its window states are watched.
-void Present(Window ruler);
+void Present(Window ruler, bool managed);
 // Every ruler made from now on carries pixtape's icon, for taskbars and task switchers.
 void UseIcon();
-// Gives the ruler the keyboard, for a user's action at `time`.
-void TakeKeyboard(Window ruler, unsigned long time);
+// Gives the ruler the keyboard, for a user's action at `time`: asked of the window manager where
+// one runs (managed), else the server's focus.
+void TakeKeyboard(Window ruler, unsigned long time, bool managed);
 // Whether the ruler has the keyboard: the server's focus is on it, or follows the pointer.
 bool HasKeyboard(Window ruler);
 // Whether the user can see the ruler: shown, not minimized, on the current desktop.
