@@ -416,7 +416,8 @@ TEST_P(Handover, TheRulerUnderThePointerTakesTheKeyboardWhateverTheManagersOrder
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Handover,
                          ::testing::Combine(::testing::Values("xfwm4", "metacity", "marco",
-                                                              "muffin", "kwin_x11"),
+                                                              "muffin", "kwin_x11", "fluxbox",
+                                                              "icewm"),
                                             ::testing::Values(false, true)),
                          [](const auto &info) {
                            return std::get<0>(info.param) +
@@ -473,7 +474,8 @@ TEST_P(InView, AClosedRulerHandsTheKeyboardToNoRulerOutOfView) {
   EXPECT_EQ(std::find(state.begin(), state.end(), attention), state.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, InView, ::testing::Values("openbox", "xfwm4"));
+INSTANTIATE_TEST_SUITE_P(Desktops, InView,
+                         ::testing::Values("openbox", "xfwm4", "fluxbox", "icewm"));
 
 TEST_F(Ruler, ClosedCopiesDoNotKeepTheProgramRunning) {
   x.MoveTo(600, 400);

@@ -53,8 +53,9 @@ static int IgnoreXError(Display *, XErrorEvent *) {
 
 const std::vector<std::string> &Desktops() {
   static const std::vector<std::string> all = {
-      "",       "openbox",      "xfwm4",  "kwin_x11", "i3",    "marco", "metacity",
-      "muffin", "kwin_wayland", "mutter", "dwm",      "bspwm", "labwc"};
+      "",      "openbox",  "xfwm4",  "kwin_x11",     "i3",
+      "marco", "metacity", "muffin", "kwin_wayland", "mutter",
+      "dwm",   "bspwm",    "labwc",  "fluxbox",      "icewm"};
   return all;
 }
 
@@ -305,6 +306,13 @@ bool XServer::StartDesktop() {
   } else if (desktop_ == "muffin") {
     // muffin 6 asks the session for its display server when not told; there is no session here
     argv.insert(argv.end(), {"--x11", "--replace"});
+  } else if (desktop_ == "fluxbox") {
+    // as it comes, with its toolbar, less the wallpaper: on its first run it sets Debian's with
+    // fbsetbg, which fails on this server and says so in a window that takes the focus
+    std::filesystem::create_directories(dir_ + "/.fluxbox");
+    std::ofstream(dir_ + "/.fluxbox/overlay") << "background: none\n";
+  } else if (desktop_ == "icewm") {
+    // as it comes, with its taskbar
   } else if (desktop_ == "dwm") {
     // as it comes: no options, no configuration file
   } else if (desktop_ == "bspwm") {
@@ -426,6 +434,10 @@ bool XServer::StartDesktop() {
   // i3 (Debian's configuration) and bspwm (here) start their bars in their own time
   if ((desktop_ == "i3" || desktop_ == "bspwm") && !WaitFor([&] { return !Docks().empty(); }))
     return why("its bar did not appear");
+  // fluxbox's toolbar and icewm's taskbar along the bottom, in the work area once they are up
+  if ((desktop_ == "fluxbox" || desktop_ == "icewm") &&
+      !WaitFor([&] { return WorkArea().h < height_; }))
+    return why("its taskbar did not appear");
   return true;
 }
 
