@@ -716,21 +716,42 @@ TEST_P(KeptOnTheScreen, WhereTheManagerShowsARulerIsWhereItIs) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, KeptOnTheScreen, ::testing::Values("metacity", "xfwm4"));
 
-// A ruler put into full screen (from a taskbar, say) keeps its size and place.
-class States : public OnDesktop {};
+// A ruler put into full screen or maximized (from a taskbar, say) keeps its size and place, and
+// the manager lets go of the state.
+class States : public Ruler,
+               public ::testing::WithParamInterface<std::tuple<std::string, std::string>> {
+protected:
+  States()
+    : Ruler(std::get<0>(GetParam())) {}
+};
 
-TEST_P(States, ARulerIsNeverFullScreen) {
-  x.AskState(first, "_NET_WM_STATE_FULLSCREEN");
-  const long full = static_cast<long>(XInternAtom(x.display(), "_NET_WM_STATE_FULLSCREEN", False));
+TEST_P(States, ARulerIsNeverFullScreenOrMaximized) {
+  auto atom = [&](const char *name) {
+    return static_cast<long>(XInternAtom(x.display(), name, False));
+  };
+  const std::vector<long> asked = std::get<1>(GetParam()) == "FULLSCREEN"
+                                      ? std::vector<long>{atom("_NET_WM_STATE_FULLSCREEN"), 0}
+                                      : std::vector<long>{atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                                          atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+  x.AskManager(first, "_NET_WM_STATE", {1 /* add */, asked[0], asked[1], 2});
   EXPECT_TRUE(WaitFor([&] {
     const std::vector<long> now = x.Longs(first, "_NET_WM_STATE");
-    return std::find(now.begin(), now.end(), full) == now.end();
+    return std::find_first_of(now.begin(), now.end(), asked.begin(), asked.end()) == now.end();
   }));
+  EXPECT_TRUE(Becomes(first, home));
   x.Key(XK_minus);
   EXPECT_TRUE(Becomes(first, {home.x, home.y, screen.w * 9 / 10, 53}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, States, ::testing::Values("kwin_x11", "xfwm4"));
+// kwin and xfwm4 resize a full-screen window whatever its size hints say; of the managers here,
+// only bspwm takes a maximized state for a window of a fixed size (and leaves it where it is)
+INSTANTIATE_TEST_SUITE_P(Desktops, States,
+                         ::testing::Values(std::make_tuple("kwin_x11", "FULLSCREEN"),
+                                           std::make_tuple("xfwm4", "FULLSCREEN"),
+                                           std::make_tuple("bspwm", "MAXIMIZED")),
+                         [](const auto &info) {
+                           return std::get<0>(info.param) + "_" + std::get<1>(info.param);
+                         });
 
 TEST_F(Ruler, UnboundButtonsAndKeysChangeNothing) {
   x.MoveTo(300, 20);
