@@ -714,7 +714,8 @@ TEST_P(KeptOnTheScreen, WhereTheManagerShowsARulerIsWhereItIs) {
   EXPECT_TRUE(Becomes(copy, {kept.x, stopped.y + 200, kept.w * 9 / 10, 53}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, KeptOnTheScreen, ::testing::Values("metacity", "xfwm4"));
+INSTANTIATE_TEST_SUITE_P(Desktops, KeptOnTheScreen,
+                         ::testing::Values("metacity", "xfwm4", "marco", "kwin_x11", "icewm"));
 
 // A ruler put into full screen or maximized (from a taskbar, say) keeps its size and place, and
 // the manager lets go of the state.
