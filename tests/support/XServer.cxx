@@ -279,9 +279,11 @@ bool XServer::StartDesktop() {
   std::vector<std::string> argv = {"dbus-run-session", "--", program};
   std::vector<std::string> env;
   if (desktop_ == "kwin_wayland" || desktop_ == "labwc") {
-    // they run the session's command with DISPLAY set to their Xwayland, and drop its output
+    // they run the session's command with DISPLAY set to their Xwayland, and drop its output;
+    // labwc runs it in a session of its own, which outlives labwc unless killed by its pid
     std::ofstream(dir_ + "/session")
-        << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" << dir_
+        << "#!/bin/sh\necho $$ >" << dir_
+        << "/session.pid\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" >" << dir_
         << "/display.new\nmv " << dir_ << "/display.new " << dir_
         << "/display\nexec sleep 100000\n";
     chmod((dir_ + "/session").c_str(), 0700);
@@ -476,8 +478,19 @@ void XServer::Kill() {
     XCloseDisplay(dpy_);
   dpy_ = nullptr;
   if (session_ > 0) {
+    // the session's command first, while its pid is surely still its own
+    std::ifstream pid_file(dir_ + "/session.pid");
+    pid_t script = 0;
+    if (pid_file >> script && script > 0) {
+      kill(script, SIGKILL);
+      waitpid(script, nullptr, 0); // where it has come to this process
+    }
     kill(-session_, SIGKILL);
-    waitpid(session_, nullptr, 0);
+    // and the processes of the group that have come to this process (a subreaper, for pixtape's
+    // rulers) from their parents: a dead Xwayland left unreaped keeps its display's lock, and
+    // after 33 such labwc finds no display
+    while (waitpid(-session_, nullptr, 0) > 0) {
+    }
     session_ = -1;
   }
   if (pid_ > 0) {
