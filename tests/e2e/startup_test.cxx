@@ -178,8 +178,13 @@ TEST(Detach, ACapturedStderrIsLetGoOnceTheRulerIsUp) {
 // The ruler process of the pixtape that this test is waiting for: the launching process's child.
 static pid_t WaitedForRulerProcess() {
   auto parent = [](pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat;
+    try {
+      std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+      stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure &) { // ended between the listing and the read
+      return -1;
+    }
     const size_t name_end = stat.rfind(')'); // the state, then the parent, follow the name
     return name_end == std::string::npos ? -1 : atoi(stat.c_str() + name_end + 4);
   };
