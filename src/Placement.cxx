@@ -20,7 +20,7 @@ Placement::Placement(Rect shown, bool *outer_corner, bool placing)
 // that ends a drag asks for the place of its last step.
 std::optional<Rect> Placement::Ask(Rect want, unsigned long serial) {
   placing_ = false;
-  if (want == intent_ && (landed_ || tries_ > 0))
+  if ((want == intent_ && (landed_ || tries_ > 0)) || (refused_ && want == *refused_))
     return {};
   const Rect from = Where();
   intent_ = want;
@@ -34,6 +34,7 @@ std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long seria
   from_x_ = from_x;
   from_y_ = from_y;
   tries_ = 2;
+  refused_.reset();
   return Request();
 }
 
@@ -56,6 +57,7 @@ std::optional<Rect> Placement::Unanswered() {
     return Request();
   }
   if (answered_) {
+    refused_ = intent_;
     intent_ = shown_;
     landed_ = true;
   }
@@ -106,6 +108,8 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
       relayout_ = false;
       return Again(r.at.x, r.at.y, serial);
     }
+    if (dx != 0 || dy != 0)
+      refused_.reset(); // moved since: asked for, the place is a move again
     intent_.x = r.at.x;
     intent_.y = r.at.y;
   } else if (dx == 0 && dy == 0 && (fits || tries_ == 0)) {

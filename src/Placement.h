@@ -70,6 +70,10 @@ private:
   bool placing_;  // the window manager decides where the first ruler appears
   bool relayout_; // a window has just appeared
   int tries_;     // how often the last request may still be sent again
+  // The request the window manager last answered for good with another place or size, while the
+  // ruler has not moved since: asked for again (the release that ends a drag held still at an
+  // edge), it would only go unanswered.
+  std::optional<Rect> refused_;
 };
 
 #endif

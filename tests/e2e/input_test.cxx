@@ -677,7 +677,9 @@ protected:
     return last;
   }
   // Drags w by (dx, dy) from a point 20 px into it, in steps, letting go once the manager has
-  // shown the last step, where it was asked or where the manager keeps it.
+  // shown the last step, where it was asked or where the manager keeps it. A busy manager may
+  // pause between two steps for longer than a quiet period: the place asked for is waited for
+  // first, for a while.
   Geometry Drag(Window w, int dx, int dy) {
     const Geometry from = At(w);
     const int px = 300, py = from.y + 20;
@@ -685,6 +687,7 @@ protected:
     x.Button(1, true);
     for (int i = 1; i <= 10; i++)
       x.MoveTo(px + dx * i / 10, py + dy * i / 10);
+    WaitFor([&] { return At(w) == Geometry{from.x + dx, from.y + dy, from.w, from.h}; }, 2000);
     const Geometry to = Still(w);
     x.Button(1, false);
     return to;

@@ -65,6 +65,9 @@ TEST(Placement, WhereAManagerKeepsARulerIsWhereItIs) {
   EXPECT_EQ(p.Ask({0, -25, 1152, 53}, 5), (Rect{0, -25, 1152, 53}));
   EXPECT_EQ(p.Seen(At(0, 0, 0, 5, 1152, 53), 6), NOTHING);
   EXPECT_EQ(p.Where(), (Rect{0, 0, 1152, 53}));
+  EXPECT_EQ(p.Unanswered(), NOTHING); // the button held still there, then let go
+  EXPECT_EQ(p.Ask({0, -25, 1152, 53}, 6), NOTHING);
+  EXPECT_EQ(p.Where(), (Rect{0, 0, 1152, 53}));
   EXPECT_EQ(p.Ask({1300, 760, 1152, 53}, 6), (Rect{1300, 760, 1152, 53}));
   EXPECT_EQ(p.Seen(At(1300, 705, 0, 6, 1152, 53), 7), NOTHING);
   EXPECT_EQ(p.Where(), (Rect{1300, 705, 1152, 53}));
