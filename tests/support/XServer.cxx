@@ -919,11 +919,6 @@ void XServer::AskManager(Window w, const char *message, const std::vector<long> 
   Sync();
 }
 
-void XServer::AskState(Window w, const char *state, bool on) const {
-  AskManager(w, "_NET_WM_STATE",
-             {on ? 1 : 0, static_cast<long>(XInternAtom(dpy_, state, False)), 0, 2});
-}
-
 Window XServer::ShowOther(const Geometry &g) const {
   Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), g.x, g.y, g.w, g.h, 0, 0,
                                  WhitePixel(dpy_, DefaultScreen(dpy_)));

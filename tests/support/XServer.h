@@ -110,12 +110,9 @@ public:
   void Type(unsigned long sym, std::vector<unsigned long> mods = {}) const;
   // Asks w to close, as a window manager's close button or a taskbar does (WM_DELETE_WINDOW).
   void AskToClose(Window w) const;
-  // Sends the window manager a message about w, as a pager or taskbar does: _NET_WM_DESKTOP,
-  // _NET_CURRENT_DESKTOP (w the root), _NET_ACTIVE_WINDOW.
+  // Sends the window manager a message about w, as a pager, taskbar or window menu does:
+  // _NET_WM_DESKTOP, _NET_CURRENT_DESKTOP (w the root), _NET_ACTIVE_WINDOW, _NET_WM_STATE.
   void AskManager(Window w, const char *message, const std::vector<long> &data) const;
-  // Asks the window manager to put w into a state (_NET_WM_STATE_FULLSCREEN, say) or take it away,
-  // as a taskbar or the window menu does.
-  void AskState(Window w, const char *state, bool on = true) const;
   // Shows a plain window of another program's at g, one that takes the keyboard as a terminal
   // does, and waits until it is shown.
   Window ShowOther(const Geometry &g) const;
