@@ -70,12 +70,18 @@ void RulerWindow::Unanswered(void *ruler) {
 int RulerWindow::NoteServer(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
   if (e->type != ConfigureNotify && e->type != MapNotify && e->type != UnmapNotify &&
-      e->type != ReparentNotify && e->type != PropertyNotify)
+      e->type != ReparentNotify && e->type != PropertyNotify && e->type != EnterNotify &&
+      e->type != LeaveNotify)
     return 0;
   RulerWindow *r = dynamic_cast<RulerWindow *>(fl_find(e->xany.window));
   if (!r)
     return 0;
-  if (e->type == MapNotify) {
+  if (e->type == EnterNotify || e->type == LeaveNotify) {
+    // A ruler that lags behind a fast drag crosses the pointer, and FLTK drops the drag's last
+    // motion when a crossing comes with it: the ruler would stop short of the pointer until the
+    // button is let go. A crossing says where the pointer is too.
+    r->FollowPointer(e->xcrossing.x_root, e->xcrossing.y_root);
+  } else if (e->type == MapNotify) {
     r->placement.Mapped();
     if (!r->arrived) // not again when a window manager maps it anew (restarting, say)
       r->Arrived();

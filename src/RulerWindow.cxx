@@ -180,13 +180,11 @@ int RulerWindow::handle(int event) {
       return 1;
     case FL_RELEASE:
       // FLTK 1.3 can hold back the last motion of a fast drag; the release is where it ended
-      if (G_dragged == this)
-        FollowPointer();
+      FollowPointer();
       G_dragged = nullptr;
       return 1;
     case FL_DRAG:
-      if (G_dragged == this)
-        FollowPointer();
+      FollowPointer();
       return 1;
   }
   return ret;
@@ -196,8 +194,14 @@ int RulerWindow::handle(int event) {
 // for no move: the first ruler stays where the window manager put it.
 void RulerWindow::FollowPointer() {
   const float s = Scale();
-  Request(PixelPosition(Fl::event_x_root(), s) + G_drag_dx,
-          PixelPosition(Fl::event_y_root(), s) + G_drag_dy);
+  FollowPointer(PixelPosition(Fl::event_x_root(), s), PixelPosition(Fl::event_y_root(), s));
+}
+
+// The pointer at (px, py) in device pixels: where the ruler is dragged, if it is.
+void RulerWindow::FollowPointer(int px, int py) {
+  if (G_dragged != this)
+    return;
+  Request(px + G_drag_dx, py + G_drag_dy);
   redraw();
 }
 

@@ -50,6 +50,7 @@ private:
   bool Bind(int key);
   void LeftPress();
   void FollowPointer();
+  void FollowPointer(int px, int py);
   void SetLength(int len);
   void Stretch(int len);
   void Close();
