@@ -106,19 +106,23 @@ int RulerWindow::NoteServer(void *event, void *) {
   return 0;
 }
 
-// A ruler shown for the first time is presented to the window manager and takes the keyboard;
-// bspwm lays its
-// windows out again when one appears, and may slip each by its border's width.
+// A ruler shown for the first time is presented to the window manager and takes the keyboard.
 void RulerWindow::Arrived() {
   arrived = true;
+  Relayout();
+  const bool managed = Managed();
+  Present(fl_xid(this), managed);
+  TakeKeyboard(fl_xid(this), made_at, managed);
+}
+
+// bspwm lays its windows out again when one appears or goes, and may slip each by its border's
+// width.
+void RulerWindow::Relayout() {
   for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
     if (RulerWindow *r = dynamic_cast<RulerWindow *>(w))
       r->placement.Relayout(true);
   Fl::remove_timeout(LaidOut);
   Fl::add_timeout(RELAYOUT_WAIT, LaidOut);
-  const bool managed = Managed();
-  Present(fl_xid(this), managed);
-  TakeKeyboard(fl_xid(this), made_at, managed);
 }
 
 void RulerWindow::LaidOut(void *) {

@@ -138,6 +138,7 @@ void RulerWindow::Close() {
   if (heir && !managed)
     TakeKeyboard(fl_xid(heir), time, managed);
   hide();
+  Relayout();
   if (heir && managed)
     TakeKeyboard(fl_xid(heir), time, managed);
 }

@@ -56,6 +56,7 @@ private:
   void Close();
   void Dropped();
   void Arrived();
+  static void Relayout();
   static void LaidOut(void *);
   void Lay(int x, int y, const Rect &work);
   void Place(int X, int Y);

@@ -342,6 +342,9 @@ TEST_P(Close, ClosesOneRulerAndTheLastEndsTheProgramWithZero) {
   x.Key(XK_c);
   Window copy = Shown(2);
   ASSERT_TRUE(Becomes(copy, {0, 400, screen.w, 53}));
+  // a while later, as a user closes a ruler: no window manager's stir after the copy appeared is
+  // still going on (bspwm lays out the windows left again when one goes, as when one comes)
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   x.Focus(first); // a window manager may have given the new copy the focus
   Press();        // closes the first ruler; the copy goes on working
   EXPECT_EQ(x.WaitForWindows(1), std::vector<Window>{copy});
