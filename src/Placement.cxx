@@ -74,8 +74,8 @@ std::optional<Rect> Placement::Unanswered() {
 // maximized), which the ruler asks it to take away and which leaves the ruler where it was.
 // Once the manager has answered for good, a report elsewhere is its own move (an Alt+drag, a
 // keyboard move), which the ruler keeps, but for a slip of a border's width down and right or up
-// and left right after a window appears, as bspwm 0.9.12 lays its windows out again and takes the
-// position for the border's corner for a moment.
+// and left right after a window appears or goes, as bspwm 0.9.12 lays its windows out again and
+// takes the position for the border's corner for a moment.
 std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   if (Stale(r.serial))
     return {};

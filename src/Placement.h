@@ -42,8 +42,8 @@ public:
   // manager's word: a place it keeps the ruler in (on the screen, on a monitor), a size it keeps
   // to (sway's minimum).
   std::optional<Rect> Unanswered();
-  // A window has just appeared, or not (false): bspwm lays its windows out again then, and may
-  // slip the ruler by its border's width for a moment.
+  // A window has just appeared or gone, or not (false): bspwm lays its windows out again then,
+  // and may slip the ruler by its border's width for a moment.
   void Relayout(bool expected) { relayout_ = expected; }
 
   // Where the ruler's pixels are: where the server shows them, or where they were last asked to
@@ -68,7 +68,7 @@ private:
   // the way the last ruler found, so that a copy needs not find it again.
   bool *outer_corner_;
   bool placing_;  // the window manager decides where the first ruler appears
-  bool relayout_; // a window has just appeared
+  bool relayout_; // a window has just appeared or gone
   int tries_;     // how often the last request may still be sent again
   // The request the window manager last answered for good with another place or size, while the
   // ruler has not moved since: asked for again (the release that ends a drag held still at an
