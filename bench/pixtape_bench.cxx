@@ -9,10 +9,12 @@
 #include <X11/keysym.h>
 #include <FL/fl_draw.H>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -215,22 +217,53 @@ static void Repaint(int n) {
   ruler.hide();
 }
 
+// Maps n windows of another program's, each a plain top-level window, and waits until a window
+// manager, where one runs, has taken them all on.
+static std::vector<Window> ShowOthers(XServer &x, Display *dpy, int n) {
+  std::vector<Window> others;
+  for (int i = 0; i < n; i++) {
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), i % 40 * 20, 100 + i / 40 * 20, 100,
+                                   100, 0, 0, 0);
+    XMapWindow(dpy, w);
+    others.push_back(w);
+  }
+  XSync(dpy, False);
+  if (x.managed())
+    WaitFor([&] { return x.Longs(DefaultRootWindow(dpy), "_NET_CLIENT_LIST").size() >= size_t(n); },
+            120000);
+  return others;
+}
+
 // pixtape's CPU per edge key (Up and Left in turn, each of which reads the work area) with n
-// other windows on a desktop that publishes no work area, so that the panels' reservations count.
-static double KeyCost(int others, int keys) {
-  XServer x(1280, 800);
+// other windows on a desktop, one of them coming and going ten times a second where `churn` is
+// set; the rulers' work area comes from the panels' reservations there.
+static double KeyCost(const std::string &desktop, int others, bool churn, int keys) {
+  XServer x(1280, 800, desktop);
+  if (!x.skipped().empty())
+    return -1;
   PixtapeRun run(&x);
   Window first = run.FirstRuler();
   if (first == None)
     return -1;
-  for (int i = 0; i < others; i++) {
-    Window w = XCreateSimpleWindow(x.display(), DefaultRootWindow(x.display()), i % 40 * 20,
-                                   100 + i / 40 * 20, 100, 100, 0, 0, 0);
-    XMapWindow(x.display(), w);
-  }
-  x.Sync();
+  Display *other = XOpenDisplay(x.name().c_str()); // another program
+  ShowOthers(x, other, others);
+  std::atomic<bool> done(false);
+  std::thread coming_and_going([&] {
+    Display *dpy = XOpenDisplay(x.name().c_str());
+    while (churn && !done) {
+      Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 900, 600, 50, 50, 0, 0, 0);
+      XMapWindow(dpy, w);
+      XSync(dpy, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      XDestroyWindow(dpy, w);
+      XSync(dpy, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XCloseDisplay(dpy);
+  });
   x.Focus(first);
   x.MoveTo(300, 300);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let it settle
   const pid_t pid = run.ruler_pid();
   const long long before = CpuNanoseconds(pid);
   for (int i = 0; i < keys; i++) {
@@ -238,22 +271,68 @@ static double KeyCost(int others, int keys) {
     x.Key(up ? XK_Up : XK_Left);
     WaitFor([&] { return (x.GeometryOf(first).w == 67) == up; });
   }
-  return (CpuNanoseconds(pid) - before) / 1e6 / keys;
+  const double ms = (CpuNanoseconds(pid) - before) / 1e6 / keys;
+  done = true;
+  coming_and_going.join();
+  XCloseDisplay(other);
+  return ms;
+}
+
+// pixtape's CPU, in all, while n other windows close with one ruler up and nothing pressed.
+static double IdleCost(const std::string &desktop, int others) {
+  XServer x(1280, 800, desktop);
+  if (!x.skipped().empty())
+    return -1;
+  PixtapeRun run(&x);
+  Window first = run.FirstRuler();
+  if (first == None)
+    return -1;
+  Display *other = XOpenDisplay(x.name().c_str());
+  std::vector<Window> shown = ShowOthers(x, other, others);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let it settle
+  const pid_t pid = run.ruler_pid();
+  const long long before = CpuNanoseconds(pid);
+  for (Window w : shown) {
+    XDestroyWindow(other, w);
+    XSync(other, False);
+  }
+  if (x.managed())
+    WaitFor([&] { return x.Longs(DefaultRootWindow(other), "_NET_CLIENT_LIST").size() <= 1; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500)); // for the last events to be read
+  const double ms = (CpuNanoseconds(pid) - before) / 1e6;
+  XCloseDisplay(other);
+  return ms;
 }
 
 static void Keys(int keys) {
-  const double none = KeyCost(0, keys), many = KeyCost(200, keys);
-  printf("%-44s %10.3f ms   (over %d keys)\n", "edge key, pixtape CPU, no other window", none,
-         keys);
-  printf("%-44s %10.3f ms   (%.2fx)\n", "edge key, pixtape CPU, 200 other windows", many,
-         many / none);
+  for (const std::string desktop : {"", "openbox"}) {
+    const std::string on = desktop.empty() ? "bare X" : desktop;
+    const double none = KeyCost(desktop, 0, false, keys);
+    if (none < 0) {
+      printf("edge key, %s: cannot run here\n", on.c_str());
+      continue;
+    }
+    char what[80];
+    snprintf(what, sizeof what, "edge key, pixtape CPU, %s, no other window", on.c_str());
+    printf("%-56s %8.3f ms   (over %d keys)\n", what, none, keys);
+    for (int others : {200, 1000}) {
+      for (bool churn : {false, true}) {
+        const double ms = KeyCost(desktop, others, churn, keys);
+        snprintf(what, sizeof what, "edge key, pixtape CPU, %s, %d others%s", on.c_str(), others,
+                 churn ? ", one coming and going" : "");
+        printf("%-56s %8.3f ms   (%.2fx)\n", what, ms, ms / none);
+      }
+    }
+    snprintf(what, sizeof what, "idle ruler, pixtape CPU, %s, while 200 others close", on.c_str());
+    printf("%-56s %8.3f ms   (in all)\n", what, IdleCost(desktop, 200));
+  }
 }
 
 int main(int argc, char **argv) {
   int repaints = argc > 1 ? atoi(argv[1]) : 200;
   StartUp(11);
   MemoryAndDrag(200);
-  Keys(300);
+  Keys(100);
   Repaint(repaints);
   return 0;
 }

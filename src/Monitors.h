@@ -27,10 +27,24 @@ Rect FreeArea(Rect monitor, int screen_w, int screen_h, const std::vector<Strut>
 // Of the desktop's work areas, the part that overlaps monitor most; monitor where none does.
 Rect LargestOverlap(Rect monitor, const std::vector<Rect> &areas);
 
-// The work area of the monitor at (x, y), in FLTK's units: the monitor less the panels on it. Read
-// at every action: monitors come and go, and panels with them, while rulers are up. The panels'
-// own reservations are read once and again only after a window appears, goes or changes its
-// reservation, so that the cost of an action does not grow with the windows on the desktop.
-Rect WorkAreaAt(int x, int y);
+// The work areas a desktop publishes: one per monitor (mutter's _GTK_WORKAREAS_D<desktop>), or
+// the current desktop's one spanning every monitor (_NET_WORKAREA).
+struct Published {
+  std::vector<Rect> per_monitor;
+  std::vector<Rect> whole;
+  bool operator==(const Published &o) const {
+    return per_monitor == o.per_monitor && whole == o.whole;
+  }
+};
+
+// The work area of monitor m, one of `monitors` on a screen w by h: what the desktop publishes
+// for it, where it does, else m less the struts of the panels shown.
+Rect WorkArea(Rect m, size_t monitors, const Published &published, int screen_w, int screen_h,
+              const std::vector<Strut> &struts);
+
+// Of the toolkit's screens, by their index, those that are monitors of X screen `screen`: all of
+// them, but where the server has several X screens (and so no Xinerama), which the toolkit lists
+// as one screen each.
+std::vector<int> OwnMonitors(int toolkit_screens, int x_screens, int screen);
 
 #endif

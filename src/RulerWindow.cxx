@@ -3,7 +3,7 @@
 #include "RulerWindow.h"
 
 #include "Keys.h"
-#include "Monitors.h"
+#include "DesktopReader.h"
 #include "WindowManager.h"
 
 #include <FL/Fl.H>

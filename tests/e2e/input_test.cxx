@@ -5,6 +5,7 @@
 #include "XServer.h"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <algorithm>
@@ -976,8 +977,42 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"KwinWayland", "kwin_wayland", {{0, 0, 1280, 800}, {1280, 0, 1280, 800}}, 0}),
     [](const auto &info) { return info.param.name; });
 
+// A server with two X screens, pixtape run on the second (DISPLAY=:N.1), smaller than the first:
+// every length and edge is that screen's.
+TEST(SecondScreen, RulersFitTheScreenTheyRunOn) {
+  XServer x({{0, 0, 1280, 800}, {0, 0, 1024, 768}}, "", XServer::SCREENS);
+  Display *dpy = x.display();
+  XTestFakeMotionEvent(dpy, 1, 500, 600, CurrentTime); // where pixtape starts
+  XSync(dpy, False);
+  PixtapeRun run(&x, {}, (x.name() + ".1").c_str());
+  ASSERT_EQ(run.launcher_status(), 0);
+  Window ruler = None;
+  ASSERT_TRUE(WaitFor([&] {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(dpy, RootWindow(dpy, 1), &root, &parent, &kids, &n);
+    for (unsigned i = 0; i < n; i++) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, kids[i], &a) && a.map_state == IsViewable && a.width > 1)
+        ruler = kids[i];
+    }
+    if (kids)
+      XFree(kids);
+    return ruler != None;
+  }));
+  EXPECT_TRUE(x.WaitForGeometry(ruler, {0, 0, 1024, 53}));
+  XTestFakeMotionEvent(dpy, 1, 300, 20, CurrentTime); // on the ruler, which takes the keys
+  XSync(dpy, False);
+  x.Key(XK_Up);
+  EXPECT_TRUE(x.WaitForGeometry(ruler, {300, 0, 67, 768}));
+  x.Key(XK_equal); // already as long as the screen
+  x.Key(XK_Left);
+  EXPECT_TRUE(x.WaitForGeometry(ruler, {0, 20, 1024, 53}));
+}
+
 // A 30 px panel across the top of the main one of two monitors: a ruler against the top edge
-// there lies below it, and on the other monitor at its top.
+// there lies below it, and on the other monitor at its top. Window managers keep a dock in a frame,
+// kwin and icewm inside a wrapper too, and icewm has a taskbar of its own.
 class PanelOnTheMain : public Ruler, public ::testing::WithParamInterface<std::string> {
 protected:
   PanelOnTheMain()
@@ -986,16 +1021,23 @@ protected:
 
 TEST_P(PanelOnTheMain, RulersAgainstAnEdgeStayOutOfIt) {
   ASSERT_TRUE(x.ShowPanel({0, 0, 1920, 30}, XServer::TOP));
+  // the main monitor's bottom above the desktop's own bar along it (icewm's taskbar), which the
+  // desktop's work area, spanning both monitors, leaves out
+  const Geometry work = x.WorkArea();
+  const int bottom = std::min(1080, work.y + work.h);
   ASSERT_TRUE(x.Focus(first));
   x.MoveTo(700, 500);
   x.Key(XK_Down);
-  EXPECT_TRUE(Becomes(first, {700, 30, 67, 1050}));
+  EXPECT_TRUE(Becomes(first, {700, 30, 67, bottom - 30}));
+  // kwin keeps a window that lies in that work area inside it
+  const int top = GetParam() == "kwin_x11" ? 30 : 0;
   x.MoveTo(2500, 500);
   x.Key(XK_Down);
-  EXPECT_TRUE(Becomes(first, {2500, 0, 67, 1024}));
+  EXPECT_TRUE(Becomes(first, {2500, top, 67, std::min(bottom - 30, 1024)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, PanelOnTheMain, ::testing::Values("openbox", "xfwm4"));
+INSTANTIATE_TEST_SUITE_P(Desktops, PanelOnTheMain,
+                         ::testing::Values("openbox", "xfwm4", "kwin_x11", "icewm"));
 
 // One monitor with a panel across its top and a dock on its left (GNOME's top bar, Ubuntu's
 // dock): a ruler against an edge lies beside them, no longer than the room they leave.

@@ -111,7 +111,7 @@ XServer::XServer(const std::vector<Geometry> &monitors, const std::string &deskt
   setenv("FONTCONFIG_FILE", PIXTAPE_TEST_FONTS, 1);
   XSetErrorHandler(IgnoreXError);
   if (!IsWayland(desktop)) {
-    if (monitors.size() == 1 && heads == XINERAMA)
+    if ((monitors.size() == 1 && heads == XINERAMA) || heads == SCREENS)
       StartXvfb();
     else if (!StartXorg(heads))
       return;
@@ -130,8 +130,13 @@ void XServer::MakeScratch() {
 }
 
 void XServer::StartXvfb() {
-  std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
-  StartServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+  std::vector<std::string> args = {"Xvfb"};
+  for (size_t i = 0; i < monitors_.size(); i++)
+    args.insert(args.end(),
+                {"-screen", std::to_string(i),
+                 std::to_string(monitors_[i].w) + "x" + std::to_string(monitors_[i].h) + "x24"});
+  args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
+  StartServer(args);
 }
 
 // Xvfb lays every screen at the origin: a real monitor layout takes Xorg's dummy video driver.
@@ -549,8 +554,13 @@ bool XServer::ShowPanel(const Geometry &g, Edge edge) const {
   XMapWindow(dpy_, panel);
   XSync(dpy_, False);
   return WaitFor([&] {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, panel, &a) || a.map_state != IsViewable)
+      return false;
+    // with several monitors the desktop's one work area spans them all, and some desktops
+    // (icewm) leave a panel on one monitor out of it
     const Geometry work = WorkArea();
-    return edge == TOP ? work.y >= g.y + g.h : work.x >= g.x + g.w;
+    return Monitors().size() > 1 || (edge == TOP ? work.y >= g.y + g.h : work.x >= g.x + g.w);
   });
 }
 
@@ -745,7 +755,7 @@ Geometry XServer::GeometryOf(Window w) const {
   Window child;
   int x, y;
   if (!XGetWindowAttributes(dpy_, w, &a) ||
-      !XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child))
+      !XTranslateCoordinates(dpy_, w, a.root, 0, 0, &x, &y, &child))
     return {-1, -1, -1, -1};
   return {x, y, a.width, a.height};
 }

@@ -40,8 +40,9 @@ public:
   // How Xorg shows several monitors: as X screens joined by Xinerama, a video card each; or as a
   // graphics card does, one X screen with a RandR output per monitor, which can be plugged in
   // while programs run (its monitors take the dummy driver's own modes: 1920x1080, 1280x1024,
-  // 1280x800, 1024x768 ...).
-  enum Heads { XINERAMA, OUTPUTS };
+  // 1280x800, 1024x768 ...); or as X screens of their own, each with its own root at (0, 0)
+  // (Xvfb's, DISPLAY=:N.1 for the second).
+  enum Heads { XINERAMA, OUTPUTS, SCREENS };
   // A private X server with these monitors, the main one first, at their root positions: Xvfb for
   // one, Xorg for more or for OUTPUTS; or a Wayland compositor's Xwayland, which lays them side
   // by side from the left whatever the positions.
@@ -134,7 +135,8 @@ public:
   // it did not move there.
   bool AltDrag(Window w, int dx, int dy) const;
   // Shows a panel at g that reserves its place along the screen's top or left edge
-  // (_NET_WM_STRUT_PARTIAL), and waits until the window manager's work area leaves it out.
+  // (_NET_WM_STRUT_PARTIAL), and waits until the window manager shows it and, on one monitor,
+  // until its work area leaves it out.
   enum Edge { TOP, LEFT };
   bool ShowPanel(const Geometry &g, Edge edge) const;
   // Stops the desktop's processes (held true) or lets them go on, as a busy window manager is

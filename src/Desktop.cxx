@@ -1,0 +1,192 @@
+// Desktop: the desktop as pixtape sees it, kept current event by event.
+// See LICENSE file for copyright and license details.
+#include "Desktop.h"
+
+#include <algorithm>
+
+static void Merge(Desktop::Reads &into, const Desktop::Reads &more) {
+  into.trees.insert(into.trees.end(), more.trees.begin(), more.trees.end());
+  into.struts.insert(into.struts.end(), more.struts.begin(), more.struts.end());
+  into.map_states.insert(into.map_states.end(), more.map_states.begin(), more.map_states.end());
+  into.published = into.published || more.published;
+}
+
+Desktop::Desktop(WindowId root, int screen_w, int screen_h)
+  : root_(root)
+  , screen_w_(screen_w)
+  , screen_h_(screen_h) {}
+
+Desktop::Reads Desktop::Start(const std::vector<WindowId> &children) {
+  Reads reads;
+  reads.trees = children;
+  reads.published = true;
+  return reads;
+}
+
+// A new window has nothing inside it yet, but its program may have made some before the model
+// watched it: it is read all the same.
+Desktop::Reads Desktop::Created(WindowId w, WindowId parent) {
+  if (Watches(w) || (parent != root_ && !Watches(parent)))
+    return {};
+  windows_[w] = {parent, UNMAPPED, {}, 0};
+  Reads reads;
+  reads.trees.push_back(w);
+  return reads;
+}
+
+Desktop::Reads Desktop::Destroyed(WindowId w) {
+  Forget(w);
+  return {};
+}
+
+Desktop::Reads Desktop::Mapped(WindowId w, bool mapped, unsigned long serial) {
+  auto it = windows_.find(w);
+  if (it == windows_.end() || serial < it->second.read_at)
+    return {};
+  it->second.map = mapped ? MAPPED : UNMAPPED;
+  return Unknown();
+}
+
+// Into a frame the model watches, or out of its sight: into one of pixtape's own windows.
+Desktop::Reads Desktop::Reparented(WindowId w, WindowId parent, unsigned long serial) {
+  if (parent != root_ && !Watches(parent)) {
+    Forget(w);
+    return {};
+  }
+  auto it = windows_.find(w);
+  if (it == windows_.end()) {
+    Reads reads;
+    reads.trees.push_back(w);
+    return reads;
+  }
+  if (serial >= it->second.read_at)
+    it->second.parent = parent;
+  return Unknown();
+}
+
+Desktop::Reads Desktop::StrutChanged(WindowId w) {
+  Reads reads;
+  if (Watches(w))
+    reads.struts.push_back(w);
+  return reads;
+}
+
+Desktop::Reads Desktop::PublishedChanged() const {
+  Reads reads;
+  reads.published = true;
+  return reads;
+}
+
+void Desktop::Resized(int screen_w, int screen_h) {
+  screen_w_ = screen_w;
+  screen_h_ = screen_h;
+}
+
+// A window read afresh: where it is now, while whether it is mapped is read only where a
+// reservation depends on it. Events from before the read may have been missed (its frame was
+// not watched yet when the window manager mapped it there).
+Desktop::Reads Desktop::Found(WindowId w, WindowId parent, const std::vector<WindowId> &children,
+                              bool reserves, unsigned long serial) {
+  if (parent != root_ && !Watches(parent)) {
+    Forget(w);
+    return {};
+  }
+  Node &node = windows_[w];
+  node.parent = parent;
+  node.map = UNKNOWN;
+  node.read_at = serial;
+  Reads reads;
+  // a child moved in while this window was not watched may have been mapped here unseen
+  for (WindowId child : children)
+    if (!Watches(child) || windows_[child].parent != w)
+      reads.trees.push_back(child);
+  if (reserves)
+    reads.struts.push_back(w);
+  else
+    node.strut.clear();
+  Merge(reads, Unknown());
+  return reads;
+}
+
+Desktop::Reads Desktop::StrutRead(WindowId w, const std::vector<long> &numbers) {
+  auto it = windows_.find(w);
+  if (it == windows_.end())
+    return {};
+  it->second.strut = numbers;
+  return Unknown();
+}
+
+Desktop::Reads Desktop::MapStateRead(WindowId w, bool mapped, unsigned long serial) {
+  auto it = windows_.find(w);
+  if (it == windows_.end())
+    return {};
+  it->second.map = mapped ? MAPPED : UNMAPPED;
+  it->second.read_at = serial;
+  return {};
+}
+
+void Desktop::PublishedRead(const Published &published) {
+  published_ = published;
+}
+
+// A window is shown while it and every window it lies in are mapped. A chain that loops (no
+// server gives one) or leaves the model ends nowhere: not shown.
+Desktop::Reads Desktop::Unknown() const {
+  Reads reads;
+  for (const auto &[id, node] : windows_) {
+    if (node.strut.empty())
+      continue;
+    WindowId w = id;
+    for (size_t steps = 0; w != root_ && steps <= windows_.size(); steps++) {
+      auto it = windows_.find(w);
+      if (it == windows_.end())
+        break;
+      if (it->second.map == UNKNOWN &&
+          std::find(reads.map_states.begin(), reads.map_states.end(), w) == reads.map_states.end())
+        reads.map_states.push_back(w);
+      w = it->second.parent;
+    }
+  }
+  return reads;
+}
+
+std::vector<Strut> Desktop::Struts() const {
+  std::vector<Strut> struts;
+  for (const auto &[id, node] : windows_) {
+    if (node.strut.empty())
+      continue;
+    WindowId w = id;
+    bool shown = true;
+    for (size_t steps = 0; shown && w != root_; steps++) {
+      auto it = windows_.find(w);
+      shown = steps <= windows_.size() && it != windows_.end() && it->second.map == MAPPED;
+      if (shown)
+        w = it->second.parent;
+    }
+    if (!shown)
+      continue;
+    if (std::optional<Strut> s = StrutOf(node.strut, screen_w_, screen_h_))
+      struts.push_back(*s);
+  }
+  return struts;
+}
+
+Rect Desktop::WorkArea(const std::vector<Rect> &monitors, size_t n) const {
+  return ::WorkArea(monitors[n], monitors.size(), published_, screen_w_, screen_h_, Struts());
+}
+
+// X destroys what lies inside a window before the window, and tells the model of each; what it
+// may not have told (a window out of the model's sight) goes with it all the same.
+void Desktop::Forget(WindowId w) {
+  if (!windows_.erase(w))
+    return;
+  std::vector<WindowId> gone = {w};
+  for (size_t i = 0; i < gone.size(); i++)
+    for (auto it = windows_.begin(); it != windows_.end();)
+      if (it->second.parent == gone[i]) {
+        gone.push_back(it->first);
+        it = windows_.erase(it);
+      } else {
+        ++it;
+      }
+}

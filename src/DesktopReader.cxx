@@ -1,0 +1,267 @@
+// DesktopReader: what pixtape watches and reads of the desktop on the X server, for its model.
+// See LICENSE file for copyright and license details.
+#include "DesktopReader.h"
+
+#include "Desktop.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <string>
+// the connection's range of resource ids: which windows are pixtape's own
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+static Desktop *G_desktop = nullptr; // read at the first need
+static Atom G_strut_partial, G_strut, G_workarea, G_current_desktop;
+static Atom G_gtk_workareas = None; // mutter's per-monitor work areas for the current desktop
+
+// pixtape's windows and the ones Xlib makes for it (an input method's) are FLTK's to watch: a
+// selection of the model's would replace FLTK's.
+static bool Own(Window w) {
+  return (w & ~fl_display->resource_mask) == fl_display->resource_base;
+}
+
+// A window that has gone since it was listed is no error of ours.
+static int IgnoreXError(Display *, XErrorEvent *) {
+  return 0;
+}
+
+// The 32-bit items of a window's property; none where it has none. Any client may set these
+// properties, so each number is kept to what a screen coordinate can be before it is used.
+static std::vector<long> Numbers(Window w, Atom property) {
+  std::vector<long> numbers;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char *data = nullptr;
+  if (property != None &&
+      XGetWindowProperty(fl_display, w, property, 0, 1024, False, AnyPropertyType, &type, &format,
+                         &n, &after, &data) == Success &&
+      data && format == 32) {
+    const long *v = reinterpret_cast<const long *>(data); // as Xlib hands 32-bit items over
+    for (unsigned long i = 0; i < n; i++)
+      numbers.push_back(std::clamp(v[i], 0L, 32767L));
+  }
+  if (data)
+    XFree(data);
+  return numbers;
+}
+
+// Rectangles from a list of numbers, four each.
+static std::vector<Rect> Rects(const std::vector<long> &v) {
+  std::vector<Rect> rects;
+  for (size_t i = 0; i + 3 < v.size(); i += 4)
+    rects.push_back({static_cast<int>(v[i]), static_cast<int>(v[i + 1]), static_cast<int>(v[i + 2]),
+                     static_cast<int>(v[i + 3])});
+  return rects;
+}
+
+// A window watched from now on, then read: what lies in it, and whether it reserves an edge.
+static Desktop::Reads ReadTree(Window w) {
+  XSelectInput(fl_display, w, SubstructureNotifyMask | PropertyChangeMask);
+  const unsigned long serial = NextRequest(fl_display);
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(fl_display, w, &root, &parent, &kids, &n))
+    return G_desktop->Lost(w);
+  std::vector<WindowId> children;
+  for (unsigned i = 0; i < n; i++)
+    if (!Own(kids[i]))
+      children.push_back(kids[i]);
+  if (kids)
+    XFree(kids);
+  int count = 0;
+  Atom *properties = XListProperties(fl_display, w, &count);
+  bool reserves = false;
+  for (int i = 0; i < count; i++)
+    reserves = reserves || properties[i] == G_strut_partial || properties[i] == G_strut;
+  if (properties)
+    XFree(properties);
+  return G_desktop->Found(w, parent, children, reserves, serial);
+}
+
+static std::vector<long> StrutNumbers(Window w) {
+  std::vector<long> v = Numbers(w, G_strut_partial);
+  if (v.size() < 12)
+    v = Numbers(w, G_strut);
+  v.resize(v.size() >= 12 ? 12 : v.size() >= 4 ? 4 : 0);
+  return v;
+}
+
+static void ReadPublished() {
+  const Window root = RootWindow(fl_display, fl_screen);
+  const std::vector<long> current = Numbers(root, G_current_desktop);
+  const long d = current.empty() ? 0 : std::min(current[0], 1023L);
+  G_gtk_workareas =
+      XInternAtom(fl_display, ("_GTK_WORKAREAS_D" + std::to_string(d)).c_str(), False);
+  Published published;
+  published.per_monitor = Rects(Numbers(root, G_gtk_workareas));
+  const std::vector<Rect> all = Rects(Numbers(root, G_workarea)); // one per desktop
+  if (all.size() > static_cast<size_t>(d))
+    published.whole = {all[static_cast<size_t>(d)]};
+  G_desktop->PublishedRead(published);
+}
+
+// Read what the model asks for, and what that asks for in turn. The last request of each read has
+// a reply, so the errors of a window gone meanwhile have come in before the handler is put back.
+static void Read(Desktop::Reads reads) {
+  XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  while (!reads.Empty()) {
+    Desktop::Reads next;
+    auto more = [&next](const Desktop::Reads &r) {
+      next.trees.insert(next.trees.end(), r.trees.begin(), r.trees.end());
+      next.struts.insert(next.struts.end(), r.struts.begin(), r.struts.end());
+      next.map_states.insert(next.map_states.end(), r.map_states.begin(), r.map_states.end());
+    };
+    for (WindowId w : reads.trees)
+      more(ReadTree(w));
+    for (WindowId w : reads.struts)
+      more(G_desktop->StrutRead(w, StrutNumbers(w)));
+    for (WindowId w : reads.map_states) {
+      XWindowAttributes a;
+      const unsigned long serial = NextRequest(fl_display);
+      more(XGetWindowAttributes(fl_display, w, &a)
+               ? G_desktop->MapStateRead(w, a.map_state != IsUnmapped, serial)
+               : G_desktop->Lost(w));
+    }
+    if (reads.published)
+      ReadPublished();
+    reads = next;
+  }
+  XSetErrorHandler(before);
+}
+
+// The events the model selected: about the root's children, and about other programs' windows and
+// what lies in them. They are the model's alone: FLTK never selected them, and FLTK 1.3 asks its
+// input method server about every window it is told has gone. The root's own size and
+// properties are FLTK's too.
+static int NoteDesktop(void *event, void *) {
+  const XEvent *e = static_cast<const XEvent *>(event);
+  const Window root = RootWindow(fl_display, fl_screen);
+  const Window from = e->xany.window; // the window whose events were selected
+  const unsigned long serial = e->xany.serial;
+  // Whether it is the model's is settled by where it came from, before the change: a window's
+  // destruction comes through its parent's selection.
+  const bool models = from == root || G_desktop->Watches(from);
+  Desktop::Reads reads;
+  switch (e->type) {
+    case CreateNotify:
+      if (!Own(e->xcreatewindow.window))
+        reads = G_desktop->Created(e->xcreatewindow.window, e->xcreatewindow.parent);
+      break;
+    case DestroyNotify:
+      if (e->xdestroywindow.window == from) // FLTK's own, of its window
+        return 0;
+      reads = G_desktop->Destroyed(e->xdestroywindow.window);
+      break;
+    case MapNotify:
+      if (e->xmap.window == from)
+        return 0;
+      reads = G_desktop->Mapped(e->xmap.window, true, serial);
+      break;
+    case UnmapNotify:
+      if (e->xunmap.window == from)
+        return 0;
+      reads = G_desktop->Mapped(e->xunmap.window, false, serial);
+      break;
+    case ReparentNotify:
+      if (e->xreparent.window == from)
+        return 0;
+      if (!Own(e->xreparent.window))
+        reads = G_desktop->Reparented(e->xreparent.window, e->xreparent.parent, serial);
+      break;
+    case ConfigureNotify:
+      if (e->xconfigure.window == root) {
+        G_desktop->Resized(e->xconfigure.width, e->xconfigure.height);
+        return 0;
+      }
+      if (e->xconfigure.window == from)
+        return 0;
+      break;
+    case GravityNotify:
+    case CirculateNotify:
+      if (e->xgravity.window == from)
+        return 0;
+      break;
+    case PropertyNotify:
+      if (from == root) {
+        const Atom a = e->xproperty.atom;
+        if (a == G_workarea || a == G_current_desktop || a == G_gtk_workareas)
+          Read(G_desktop->PublishedChanged());
+        return 0;
+      }
+      if (!G_desktop->Watches(from))
+        return 0;
+      if (e->xproperty.atom == G_strut_partial || e->xproperty.atom == G_strut)
+        reads = G_desktop->StrutChanged(from);
+      break;
+    default:
+      return 0;
+  }
+  Read(reads);
+  return models;
+}
+
+// The root and every window under it, read once, and watched from then on.
+static Desktop &TheDesktop() {
+  if (G_desktop)
+    return *G_desktop;
+  fl_open_display();
+  const Window root = RootWindow(fl_display, fl_screen);
+  G_strut_partial = XInternAtom(fl_display, "_NET_WM_STRUT_PARTIAL", False);
+  G_strut = XInternAtom(fl_display, "_NET_WM_STRUT", False);
+  G_workarea = XInternAtom(fl_display, "_NET_WORKAREA", False);
+  G_current_desktop = XInternAtom(fl_display, "_NET_CURRENT_DESKTOP", False);
+  XWindowAttributes a;
+  XGetWindowAttributes(fl_display, root, &a);
+  XSelectInput(fl_display, root,
+               a.your_event_mask | SubstructureNotifyMask | StructureNotifyMask |
+                   PropertyChangeMask);
+  G_desktop = new Desktop(root, a.width, a.height);
+  Fl::add_system_handler(NoteDesktop, nullptr);
+  Window r, parent, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<WindowId> children;
+  if (XQueryTree(fl_display, root, &r, &parent, &kids, &n))
+    for (unsigned i = 0; i < n; i++)
+      if (!Own(kids[i]))
+        children.push_back(kids[i]);
+  if (kids)
+    XFree(kids);
+  Read(G_desktop->Start(children));
+  return *G_desktop;
+}
+
+Rect WorkAreaAt(int x, int y) {
+  const Desktop &desktop = TheDesktop();
+  std::vector<Rect> monitors;
+  std::vector<int> index = OwnMonitors(Fl::screen_count(), ScreenCount(fl_display), fl_screen);
+  for (int i : index) {
+    Rect m;
+    Fl::screen_xywh(m.x, m.y, m.w, m.h, i);
+    monitors.push_back(m);
+  }
+  if (monitors.empty()) { // beyond the toolkit's count of screens: the X screen, whole
+    monitors.push_back({0, 0, desktop.ScreenWidth(), desktop.ScreenHeight()});
+    index.push_back(0);
+  }
+  const size_t n = NearestMonitor(monitors, x, y);
+#if FL_API_VERSION >= 10400
+  const float scale = Fl::screen_scale(index[n]); // the desktop counts device pixels
+#else
+  const float scale = 1;
+#endif
+  // in device pixels, as the desktop counts them
+  std::vector<Rect> pixels;
+  for (const Rect &u : monitors) {
+    const int mx = PixelPosition(u.x, scale), my = PixelPosition(u.y, scale);
+    pixels.push_back(
+        {mx, my, PixelPosition(u.x + u.w, scale) - mx, PixelPosition(u.y + u.h, scale) - my});
+  }
+  const Rect work = desktop.WorkArea(pixels, n);
+  return {UnitPosition(work.x, scale), UnitPosition(work.y, scale), UnitSize(work.w, scale),
+          UnitSize(work.h, scale)};
+}
