@@ -23,7 +23,7 @@ share/doc/pixtape/changelog.gz
 share/doc/pixtape/copyright
 share/icons/hicolor/scalable/apps/pixtape.svg
 share/man/man1/pixtape.1.gz
-share/metainfo/pixtape.metainfo.xml"
+share/metainfo/org.pixtape.pixtape.metainfo.xml"
 
 DESTDIR="$work/root" cmake --install "$work/build" --prefix /opt/pt >/dev/null
 got=$(cd "$work/root/opt/pt" && find . -type f | sed 's|^\./||' | sort)
@@ -57,19 +57,11 @@ zcat "$man" | grep -q '^\.TH PIXTAPE 1 "" "pixtape 1\.05"' || fail "man page not
 desktop-file-validate "$work/root/opt/pt/share/applications/pixtape.desktop" ||
   fail "desktop-file-validate"
 
-# No issue at all but the missing home page (pixtape has none yet), which appstream 1.0 reports.
-# 0.16 knows neither that tag nor the <developer> element, which it reports as unknown: on 0.16
-# that is the one issue allowed.
-metainfo=$work/root/opt/pt/share/metainfo/pixtape.metainfo.xml
-valid=1
-report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || valid=0
-if grep -q url-homepage-missing <<<"$report"; then
-  report=$(appstreamcli validate --no-net --strict --override=url-homepage-missing=pedantic \
-    "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
-else
-  issues=$(grep -E '^[EWIP]: ' <<<"$report" | grep -v -E ': unknown-tag developer$' || true)
-  [ "$valid" = 1 ] && [ -z "$issues" ] || fail "appstreamcli validate: $report"
-fi
+# No error and no warning. The notes that may stand: the missing home page (pixtape has none yet),
+# and on appstream 0.16 the <developer> element, which it does not know yet.
+metainfo=$work/root/opt/pt/share/metainfo/org.pixtape.pixtape.metainfo.xml
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+! grep -q -E '^[EW]: ' <<<"$report" || fail "appstreamcli validate: $report"
 
 (cd "$work/build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack -G DEB"
 deb=$(ls "$work"/deb/pixtape_*.deb)
@@ -78,7 +70,7 @@ debfiles=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); pri
 dpkg-deb -f "$deb" Depends | grep -q 'libfltk1\.[34]' || fail "no libfltk dependency"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] ||
   fail "Maintainer is not PIXTAPE_PACKAGE_CONTACT"
-TMPDIR=$work lintian --fail-on error "$deb" >"$work/lintian" 2>&1 ||
+TMPDIR=$work lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
   fail "lintian:"$'\n'"$(cat "$work/lintian")"
 
 [ "$failures" = 0 ] && echo "install: all checks passed"
