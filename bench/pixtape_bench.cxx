@@ -1,6 +1,6 @@
-// Prints what pixtape costs on this machine: start-up time, memory, drag CPU and repaint time,
-// each on a private Xvfb. It measures; it asserts nothing.
-// See LICENSE file for copyright and license details.
+// Prints what pixtape costs on this machine: start-up time, memory, drag CPU, edge keys among
+// other programs' windows and repaint time, each on a private Xvfb. It measures; it asserts
+// nothing. See LICENSE file for copyright and license details.
 #include "RulerWindow.h"
 #include "XServer.h"
 
@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -328,7 +329,12 @@ static void Keys(int keys) {
   }
 }
 
+// pixtape_bench [REPAINTS], or pixtape_bench keys for the edge keys' figures alone
 int main(int argc, char **argv) {
+  if (argc > 1 && strcmp(argv[1], "keys") == 0) {
+    Keys(100);
+    return 0;
+  }
   int repaints = argc > 1 ? atoi(argv[1]) : 200;
   StartUp(11);
   MemoryAndDrag(200);

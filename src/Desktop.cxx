@@ -28,7 +28,8 @@ Desktop::Reads Desktop::Start(const std::vector<WindowId> &children) {
 Desktop::Reads Desktop::Created(WindowId w, WindowId parent) {
   if (Watches(w) || (parent != root_ && !Watches(parent)))
     return {};
-  windows_[w] = {parent, UNMAPPED, {}, 0};
+  windows_[w] = {parent, UNMAPPED, {}, 0, {}};
+  Place(w, parent);
   Reads reads;
   reads.trees.push_back(w);
   return reads;
@@ -60,7 +61,7 @@ Desktop::Reads Desktop::Reparented(WindowId w, WindowId parent, unsigned long se
     return reads;
   }
   if (serial >= it->second.read_at)
-    it->second.parent = parent;
+    Place(w, parent);
   return Unknown();
 }
 
@@ -91,19 +92,25 @@ Desktop::Reads Desktop::Found(WindowId w, WindowId parent, const std::vector<Win
     Forget(w);
     return {};
   }
-  Node &node = windows_[w];
-  node.parent = parent;
+  if (!Watches(w))
+    windows_[w] = {parent, UNKNOWN, {}, serial, {}};
+  Place(w, parent);
+  Node &node = windows_.at(w);
   node.map = UNKNOWN;
   node.read_at = serial;
   Reads reads;
   // a child moved in while this window was not watched may have been mapped here unseen
-  for (WindowId child : children)
-    if (!Watches(child) || windows_[child].parent != w)
+  for (WindowId child : children) {
+    auto it = windows_.find(child);
+    if (it == windows_.end() || it->second.parent != w)
       reads.trees.push_back(child);
-  if (reserves)
+  }
+  if (reserves) {
     reads.struts.push_back(w);
-  else
+  } else {
     node.strut.clear();
+    reserving_.erase(w);
+  }
   Merge(reads, Unknown());
   return reads;
 }
@@ -113,6 +120,10 @@ Desktop::Reads Desktop::StrutRead(WindowId w, const std::vector<long> &numbers) 
   if (it == windows_.end())
     return {};
   it->second.strut = numbers;
+  if (numbers.empty())
+    reserving_.erase(w);
+  else
+    reserving_.insert(w);
   return Unknown();
 }
 
@@ -133,10 +144,7 @@ void Desktop::PublishedRead(const Published &published) {
 // server gives one) or leaves the model ends nowhere: not shown.
 Desktop::Reads Desktop::Unknown() const {
   Reads reads;
-  for (const auto &[id, node] : windows_) {
-    if (node.strut.empty())
-      continue;
-    WindowId w = id;
+  for (WindowId w : reserving_) {
     for (size_t steps = 0; w != root_ && steps <= windows_.size(); steps++) {
       auto it = windows_.find(w);
       if (it == windows_.end())
@@ -152,9 +160,8 @@ Desktop::Reads Desktop::Unknown() const {
 
 std::vector<Strut> Desktop::Struts() const {
   std::vector<Strut> struts;
-  for (const auto &[id, node] : windows_) {
-    if (node.strut.empty())
-      continue;
+  for (WindowId id : reserving_) {
+    const Node &node = windows_.at(id);
     WindowId w = id;
     bool shown = true;
     for (size_t steps = 0; shown && w != root_; steps++) {
@@ -175,18 +182,34 @@ Rect Desktop::WorkArea(const std::vector<Rect> &monitors, size_t n) const {
   return ::WorkArea(monitors[n], monitors.size(), published_, screen_w_, screen_h_, Struts());
 }
 
+void Desktop::Place(WindowId w, WindowId parent) {
+  Node &node = windows_.at(w);
+  auto old = windows_.find(node.parent);
+  if (old != windows_.end()) {
+    std::vector<WindowId> &siblings = old->second.children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+  }
+  node.parent = parent;
+  auto now = windows_.find(parent);
+  if (now != windows_.end())
+    now->second.children.push_back(w);
+}
+
 // X destroys what lies inside a window before the window, and tells the model of each; what it
 // may not have told (a window out of the model's sight) goes with it all the same.
 void Desktop::Forget(WindowId w) {
-  if (!windows_.erase(w))
+  if (!Watches(w))
     return;
+  Place(w, root_);
   std::vector<WindowId> gone = {w};
-  for (size_t i = 0; i < gone.size(); i++)
-    for (auto it = windows_.begin(); it != windows_.end();)
-      if (it->second.parent == gone[i]) {
-        gone.push_back(it->first);
-        it = windows_.erase(it);
-      } else {
-        ++it;
-      }
+  while (!gone.empty()) {
+    const WindowId g = gone.back();
+    gone.pop_back();
+    auto it = windows_.find(g);
+    if (it == windows_.end())
+      continue;
+    gone.insert(gone.end(), it->second.children.begin(), it->second.children.end());
+    reserving_.erase(g);
+    windows_.erase(it);
+  }
 }

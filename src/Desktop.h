@@ -8,7 +8,8 @@
 
 #include "Monitors.h"
 
-#include <map>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 using WindowId = unsigned long; // an X window, as Xlib numbers it
@@ -64,16 +65,21 @@ private:
   struct Node {
     WindowId parent;
     MapState map;
-    std::vector<long> strut; // as the window's property gives it; empty: none
-    unsigned long read_at;   // the serial of the last read of its parent or map state
+    std::vector<long> strut;        // as the window's property gives it; empty: none
+    unsigned long read_at;          // the serial of the last read of its parent or map state
+    std::vector<WindowId> children; // those the model watches
   };
   // The windows whose map state the shown reservations depend on and that are not known yet.
   Reads Unknown() const;
+  // Puts w, watched, in parent, watched or the root; out of the model where neither.
+  void Place(WindowId w, WindowId parent);
   void Forget(WindowId w);
 
   WindowId root_;
   int screen_w_, screen_h_;
-  std::map<WindowId, Node> windows_;
+  // Every event about a window looks it up, so each costs the same among thousands.
+  std::unordered_map<WindowId, Node> windows_;
+  std::set<WindowId> reserving_; // the windows with a reservation, shown or not
   Published published_;
 };
 
