@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -235,19 +236,36 @@ static std::vector<Window> ShowOthers(XServer &x, Display *dpy, int n) {
   return others;
 }
 
+// One pixtape with its first ruler up on a private server with the desktop's window manager, and
+// another program's connection to it.
+struct Session {
+  XServer x;
+  std::unique_ptr<PixtapeRun> run;
+  Window first = None;
+  Display *other = nullptr;
+  explicit Session(const std::string &desktop)
+    : x(1280, 800, desktop) {
+    if (!x.skipped().empty())
+      return;
+    run = std::make_unique<PixtapeRun>(&x);
+    first = run->FirstRuler();
+    other = XOpenDisplay(x.name().c_str());
+  }
+  ~Session() {
+    if (other)
+      XCloseDisplay(other);
+  }
+};
+
 // pixtape's CPU per edge key (Up and Left in turn, each of which reads the work area) with n
 // other windows on a desktop, one of them coming and going ten times a second where `churn` is
 // set; the rulers' work area comes from the panels' reservations there.
 static double KeyCost(const std::string &desktop, int others, bool churn, int keys) {
-  XServer x(1280, 800, desktop);
-  if (!x.skipped().empty())
+  Session s(desktop);
+  if (s.first == None)
     return -1;
-  PixtapeRun run(&x);
-  Window first = run.FirstRuler();
-  if (first == None)
-    return -1;
-  Display *other = XOpenDisplay(x.name().c_str()); // another program
-  ShowOthers(x, other, others);
+  XServer &x = s.x;
+  ShowOthers(x, s.other, others);
   std::atomic<bool> done(false);
   std::thread coming_and_going([&] {
     Display *dpy = XOpenDisplay(x.name().c_str());
@@ -262,47 +280,39 @@ static double KeyCost(const std::string &desktop, int others, bool churn, int ke
     }
     XCloseDisplay(dpy);
   });
-  x.Focus(first);
+  x.Focus(s.first);
   x.MoveTo(300, 300);
   std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let it settle
-  const pid_t pid = run.ruler_pid();
+  const pid_t pid = s.run->ruler_pid();
   const long long before = CpuNanoseconds(pid);
   for (int i = 0; i < keys; i++) {
     const bool up = i % 2 == 0;
     x.Key(up ? XK_Up : XK_Left);
-    WaitFor([&] { return (x.GeometryOf(first).w == 67) == up; });
+    WaitFor([&] { return (x.GeometryOf(s.first).w == 67) == up; });
   }
   const double ms = (CpuNanoseconds(pid) - before) / 1e6 / keys;
   done = true;
   coming_and_going.join();
-  XCloseDisplay(other);
   return ms;
 }
 
 // pixtape's CPU, in all, while n other windows close with one ruler up and nothing pressed.
 static double IdleCost(const std::string &desktop, int others) {
-  XServer x(1280, 800, desktop);
-  if (!x.skipped().empty())
+  Session s(desktop);
+  if (s.first == None)
     return -1;
-  PixtapeRun run(&x);
-  Window first = run.FirstRuler();
-  if (first == None)
-    return -1;
-  Display *other = XOpenDisplay(x.name().c_str());
-  std::vector<Window> shown = ShowOthers(x, other, others);
+  std::vector<Window> shown = ShowOthers(s.x, s.other, others);
   std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let it settle
-  const pid_t pid = run.ruler_pid();
+  const pid_t pid = s.run->ruler_pid();
   const long long before = CpuNanoseconds(pid);
   for (Window w : shown) {
-    XDestroyWindow(other, w);
-    XSync(other, False);
+    XDestroyWindow(s.other, w);
+    XSync(s.other, False);
   }
-  if (x.managed())
-    WaitFor([&] { return x.Longs(DefaultRootWindow(other), "_NET_CLIENT_LIST").size() <= 1; });
+  if (s.x.managed())
+    WaitFor([&] { return s.x.Longs(DefaultRootWindow(s.other), "_NET_CLIENT_LIST").size() <= 1; });
   std::this_thread::sleep_for(std::chrono::milliseconds(500)); // for the last events to be read
-  const double ms = (CpuNanoseconds(pid) - before) / 1e6;
-  XCloseDisplay(other);
-  return ms;
+  return (CpuNanoseconds(pid) - before) / 1e6;
 }
 
 static void Keys(int keys) {
