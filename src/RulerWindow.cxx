@@ -119,14 +119,18 @@ void RulerWindow::Close() {
   const unsigned long time = ActionTime();
   if (HasKeyboard(fl_xid(this))) {
     std::vector<RulerWindow *> rulers;
-    std::vector<Heir> seen;
+    std::vector<Window> windows;
     for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) {
       RulerWindow *r = dynamic_cast<RulerWindow *>(w);
       if (r && r != this && r->shown()) {
         rulers.push_back(r);
-        seen.push_back({r->placement.Where(), r->born});
+        windows.push_back(fl_xid(r));
       }
     }
+    const std::vector<unsigned long> stacked = StackingOf(windows);
+    std::vector<Heir> seen;
+    for (size_t i = 0; i < rulers.size(); i++)
+      seen.push_back({rulers[i]->placement.Where(), rulers[i]->born, stacked[i]});
     int px, py;
     PointerAt(&px, &py);
     const int i = HeirOf(seen, px, py, [&](size_t j) { return InView(fl_xid(rulers[j])); });

@@ -12,20 +12,30 @@
 #include <algorithm>
 #include <initializer_list>
 
-int HeirOf(const std::vector<Heir> &rulers, int px, int py,
-           const std::function<bool(size_t)> &in_view) {
-  for (size_t i = 0; i < rulers.size(); i++)
-    if (rulers[i].at.Contains(px, py) && in_view(i))
-      return static_cast<int>(i);
-  std::vector<size_t> newest_first(rulers.size());
-  for (size_t i = 0; i < rulers.size(); i++)
-    newest_first[i] = i;
-  std::sort(newest_first.begin(), newest_first.end(),
-            [&](size_t a, size_t b) { return rulers[a].born > rulers[b].born; });
-  for (size_t i : newest_first)
-    if (in_view(i))
+// The first of the rulers in `order` that is in view and, where `under` is set, under the pointer.
+static int First(const std::vector<Heir> &rulers, std::vector<size_t> order,
+                 const std::function<bool(size_t, size_t)> &before, bool under, int px, int py,
+                 const std::function<bool(size_t)> &in_view) {
+  std::sort(order.begin(), order.end(), before);
+  for (size_t i : order)
+    if ((!under || rulers[i].at.Contains(px, py)) && in_view(i))
       return static_cast<int>(i);
   return -1;
+}
+
+int HeirOf(const std::vector<Heir> &rulers, int px, int py,
+           const std::function<bool(size_t)> &in_view) {
+  std::vector<size_t> all(rulers.size());
+  for (size_t i = 0; i < rulers.size(); i++)
+    all[i] = i;
+  const int seen = First(
+      rulers, all, [&](size_t a, size_t b) { return rulers[a].stacked > rulers[b].stacked; }, true,
+      px, py, in_view);
+  if (seen >= 0)
+    return seen;
+  return First(
+      rulers, all, [&](size_t a, size_t b) { return rulers[a].born > rulers[b].born; }, false, px,
+      py, in_view);
 }
 
 static Atom Intern(const char *name) {
@@ -159,6 +169,34 @@ unsigned long ActionTime() {
       fl_xevent->xclient.data.l[1] != CurrentTime)
     return static_cast<unsigned long>(fl_xevent->xclient.data.l[1]);
   return fl_event_time;
+}
+
+// The children of a window, bottom to top; none where it has gone.
+static std::vector<Window> Children(Window w, Window *parent) {
+  Window root, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> children;
+  *parent = None;
+  if (XQueryTree(fl_display, w, &root, parent, &kids, &n) && kids)
+    children.assign(kids, kids + n);
+  if (kids)
+    XFree(kids);
+  return children;
+}
+
+std::vector<unsigned long> StackingOf(const std::vector<Window> &windows) {
+  const Window root = RootWindow(fl_display, fl_screen);
+  Window none;
+  const std::vector<Window> tops = Children(root, &none);
+  std::vector<unsigned long> places;
+  for (Window w : windows) {
+    Window top = w, parent = None;
+    while (Children(top, &parent), parent != None && parent != root)
+      top = parent;
+    const auto at = std::find(tops.begin(), tops.end(), top);
+    places.push_back(at == tops.end() ? 0 : static_cast<unsigned long>(at - tops.begin()) + 1);
+  }
+  return places;
 }
 
 void PointerAt(int *px, int *py) {

@@ -12,14 +12,15 @@
 
 // A ruler as the keyboard's hand-over sees it.
 struct Heir {
-  Rect at;            // where the server shows it, in device pixels
-  unsigned long born; // rulers made before it
+  Rect at;               // where the server shows it, in device pixels
+  unsigned long born;    // rulers made before it
+  unsigned long stacked; // its place in the server's stacking order: higher is above
 };
 
 // Of the rulers, the one that takes the keyboard from a closing one with the pointer at (px, py):
 // of those in view (shown, not minimized, on the desktop the user is on or on every one), the one
-// under the pointer, else the newest; -1 where none is in view. in_view(i) says whether rulers[i]
-// is, asked only as far as the choice needs.
+// the user sees under the pointer (the uppermost there), else the newest; -1 where none is in
+// view. in_view(i) says whether rulers[i] is, asked only as far as the choice needs.
 int HeirOf(const std::vector<Heir> &rulers, int px, int py,
            const std::function<bool(size_t)> &in_view);
 
@@ -42,6 +43,9 @@ void LetGoOfStates(Window ruler);
 // The server time of the user's action being handled: a key's or a click's, or the window
 // manager's, for its close.
 unsigned long ActionTime();
+// Each window's place in the server's stacking order, by the top-level window that holds it (its
+// frame, under a window manager that frames windows): higher is above; 0 for one gone.
+std::vector<unsigned long> StackingOf(const std::vector<Window> &windows);
 // Where the pointer is, in device pixels.
 void PointerAt(int *px, int *py);
 
