@@ -258,7 +258,7 @@ struct Session {
 };
 
 // pixtape's CPU per edge key (Up and Left in turn, each of which reads the work area) with n
-// other windows on a desktop, one of them coming and going ten times a second where `churn` is
+// other windows on a desktop, and a menu coming and going ten times a second where `churn` is
 // set; the rulers' work area comes from the panels' reservations there.
 static double KeyCost(const std::string &desktop, int others, bool churn, int keys) {
   Session s(desktop);
@@ -269,8 +269,12 @@ static double KeyCost(const std::string &desktop, int others, bool churn, int ke
   std::atomic<bool> done(false);
   std::thread coming_and_going([&] {
     Display *dpy = XOpenDisplay(x.name().c_str());
+    // a menu's or a tooltip's: no window manager frames it or gives it the keyboard
+    XSetWindowAttributes menu{};
+    menu.override_redirect = True;
     while (churn && !done) {
-      Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 900, 600, 50, 50, 0, 0, 0);
+      Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 900, 600, 50, 50, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect, &menu);
       XMapWindow(dpy, w);
       XSync(dpy, False);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -330,7 +334,7 @@ static void Keys(int keys) {
       for (bool churn : {false, true}) {
         const double ms = KeyCost(desktop, others, churn, keys);
         snprintf(what, sizeof what, "edge key, pixtape CPU, %s, %d others%s", on.c_str(), others,
-                 churn ? ", one coming and going" : "");
+                 churn ? ", a menu coming and going" : "");
         printf("%-56s %8.3f ms   (%.2fx)\n", what, ms, ms / none);
       }
     }

@@ -6,6 +6,7 @@
 
 static void Merge(Desktop::Reads &into, const Desktop::Reads &more) {
   into.trees.insert(into.trees.end(), more.trees.begin(), more.trees.end());
+  into.windows.insert(into.windows.end(), more.windows.begin(), more.windows.end());
   into.struts.insert(into.struts.end(), more.struts.begin(), more.struts.end());
   into.map_states.insert(into.map_states.end(), more.map_states.begin(), more.map_states.end());
   into.published = into.published || more.published;
@@ -23,15 +24,16 @@ Desktop::Reads Desktop::Start(const std::vector<WindowId> &children) {
   return reads;
 }
 
-// A new window has nothing inside it yet, but its program may have made some before the model
-// watched it: it is read all the same.
+// Every program makes its windows at the root, a dock's too, before a window manager frames them:
+// a window made there is watched and read, and followed wherever it goes. What lies inside it, and
+// what window managers make in their frames, reserves nothing.
 Desktop::Reads Desktop::Created(WindowId w, WindowId parent) {
-  if (Watches(w) || (parent != root_ && !Watches(parent)))
+  if (Watches(w) || parent != root_)
     return {};
   windows_[w] = {parent, UNMAPPED, {}, 0, {}};
   Place(w, parent);
   Reads reads;
-  reads.trees.push_back(w);
+  reads.windows.push_back(w);
   return reads;
 }
 
@@ -48,16 +50,14 @@ Desktop::Reads Desktop::Mapped(WindowId w, bool mapped, unsigned long serial) {
   return Unknown();
 }
 
-// Into a frame the model watches, or out of its sight: into one of pixtape's own windows.
+// Into a frame, to any depth: where a reservation hangs on it, the windows it now lies in are
+// read and watched; or back to the root, from a window manager that quits.
 Desktop::Reads Desktop::Reparented(WindowId w, WindowId parent, unsigned long serial) {
-  if (parent != root_ && !Watches(parent)) {
-    Forget(w);
-    return {};
-  }
   auto it = windows_.find(w);
   if (it == windows_.end()) {
     Reads reads;
-    reads.trees.push_back(w);
+    if (parent == root_)
+      reads.windows.push_back(w);
     return reads;
   }
   if (serial >= it->second.read_at)
@@ -84,14 +84,9 @@ void Desktop::Resized(int screen_w, int screen_h) {
 }
 
 // A window read afresh: where it is now, while whether it is mapped is read only where a
-// reservation depends on it. Events from before the read may have been missed (its frame was
-// not watched yet when the window manager mapped it there).
+// reservation depends on it. Events from before the read may have been missed.
 Desktop::Reads Desktop::Found(WindowId w, WindowId parent, const std::vector<WindowId> &children,
                               bool reserves, unsigned long serial) {
-  if (parent != root_ && !Watches(parent)) {
-    Forget(w);
-    return {};
-  }
   if (!Watches(w))
     windows_[w] = {parent, UNKNOWN, {}, serial, {}};
   Place(w, parent);
@@ -99,7 +94,6 @@ Desktop::Reads Desktop::Found(WindowId w, WindowId parent, const std::vector<Win
   node.map = UNKNOWN;
   node.read_at = serial;
   Reads reads;
-  // a child moved in while this window was not watched may have been mapped here unseen
   for (WindowId child : children) {
     auto it = windows_.find(child);
     if (it == windows_.end() || it->second.parent != w)
@@ -140,15 +134,18 @@ void Desktop::PublishedRead(const Published &published) {
   published_ = published;
 }
 
-// A window is shown while it and every window it lies in are mapped. A chain that loops (no
-// server gives one) or leaves the model ends nowhere: not shown.
+// A window is shown while it and every window it lies in are mapped: those not known yet are
+// read. A chain that loops (no server gives one) ends nowhere: not shown.
 Desktop::Reads Desktop::Unknown() const {
   Reads reads;
   for (WindowId w : reserving_) {
     for (size_t steps = 0; w != root_ && steps <= windows_.size(); steps++) {
       auto it = windows_.find(w);
-      if (it == windows_.end())
+      if (it == windows_.end()) {
+        if (std::find(reads.windows.begin(), reads.windows.end(), w) == reads.windows.end())
+          reads.windows.push_back(w);
         break;
+      }
       if (it->second.map == UNKNOWN &&
           std::find(reads.map_states.begin(), reads.map_states.end(), w) == reads.map_states.end())
         reads.map_states.push_back(w);

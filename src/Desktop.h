@@ -20,20 +20,22 @@ public:
   // handed back through the call named beside it.
   struct Reads {
     std::vector<WindowId> trees;      // watched from now on, with what lies inside: Found()
+    std::vector<WindowId> windows;    // watched from now on, alone: Found() with no children
     std::vector<WindowId> struts;     // the window's reservation: StrutRead()
     std::vector<WindowId> map_states; // whether the window is mapped: MapStateRead()
     bool published = false;           // the desktop's work areas: PublishedRead()
     bool Empty() const {
-      return trees.empty() && struts.empty() && map_states.empty() && !published;
+      return trees.empty() && windows.empty() && struts.empty() && map_states.empty() && !published;
     }
   };
 
   Desktop(WindowId root, int screen_w, int screen_h);
-  // The first read: every window under the root, and what the desktop publishes.
+  // The first read: every window under the root, to any depth, and what the desktop publishes.
   Reads Start(const std::vector<WindowId> &children);
 
-  // The server's events about other programs' windows, and the root's. `serial` is the event's:
-  // an event from before the last read of a window says nothing new of it.
+  // The server's events about the root's children and about the windows the model watches, and
+  // the root's own. `serial` is the event's: an event from before the last read of a window says
+  // nothing new of it.
   Reads Created(WindowId w, WindowId parent);
   Reads Destroyed(WindowId w);
   Reads Mapped(WindowId w, bool mapped, unsigned long serial);

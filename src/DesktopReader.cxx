@@ -59,16 +59,17 @@ static std::vector<Rect> Rects(const std::vector<long> &v) {
   return rects;
 }
 
-// A window watched from now on, then read: what lies in it, and whether it reserves an edge.
-static Desktop::Reads ReadTree(Window w) {
-  XSelectInput(fl_display, w, SubstructureNotifyMask | PropertyChangeMask);
+// A window watched from now on, then read: where it lies, whether it reserves an edge, and what
+// lies in it where `inside` is set.
+static Desktop::Reads ReadWindow(Window w, bool inside) {
+  XSelectInput(fl_display, w, StructureNotifyMask | PropertyChangeMask);
   const unsigned long serial = NextRequest(fl_display);
   Window root, parent, *kids = nullptr;
   unsigned n = 0;
   if (!XQueryTree(fl_display, w, &root, &parent, &kids, &n))
     return G_desktop->Lost(w);
   std::vector<WindowId> children;
-  for (unsigned i = 0; i < n; i++)
+  for (unsigned i = 0; inside && i < n; i++)
     if (!Own(kids[i]))
       children.push_back(kids[i]);
   if (kids)
@@ -113,11 +114,15 @@ static void Read(Desktop::Reads reads) {
     Desktop::Reads next;
     auto more = [&next](const Desktop::Reads &r) {
       next.trees.insert(next.trees.end(), r.trees.begin(), r.trees.end());
+      next.windows.insert(next.windows.end(), r.windows.begin(), r.windows.end());
       next.struts.insert(next.struts.end(), r.struts.begin(), r.struts.end());
       next.map_states.insert(next.map_states.end(), r.map_states.begin(), r.map_states.end());
     };
     for (WindowId w : reads.trees)
-      more(ReadTree(w));
+      more(ReadWindow(w, true));
+    for (WindowId w : reads.windows)
+      if (!Own(w)) // a frame of pixtape's own holds no dock
+        more(ReadWindow(w, false));
     for (WindowId w : reads.struts)
       more(G_desktop->StrutRead(w, StrutNumbers(w)));
     for (WindowId w : reads.map_states) {
@@ -134,69 +139,49 @@ static void Read(Desktop::Reads reads) {
   XSetErrorHandler(before);
 }
 
-// The events the model selected: about the root's children, and about other programs' windows and
-// what lies in them. They are the model's alone: FLTK never selected them, and FLTK 1.3 asks its
-// input method server about every window it is told has gone. The root's own size and
-// properties are FLTK's too.
+// The events the model selected: about the root's children, and about the windows it watches.
+// They are the model's alone: FLTK never selected them, and FLTK 1.3 asks its input method server
+// about every window it is told has gone. The root's own size and properties are FLTK's too.
 static int NoteDesktop(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
   const Window root = RootWindow(fl_display, fl_screen);
   const Window from = e->xany.window; // the window whose events were selected
+  // the window the event is about, for the kinds that name one beside `from`
+  const Window about = e->type == PropertyNotify ? from : e->xmap.window;
   const unsigned long serial = e->xany.serial;
-  // Whether it is the model's is settled by where it came from, before the change: a window's
-  // destruction comes through its parent's selection.
-  const bool models = from == root || G_desktop->Watches(from);
+  // settled before the change: a window's destruction comes from itself
+  const bool models = from == root ? about != root : G_desktop->Watches(from);
   Desktop::Reads reads;
   switch (e->type) {
     case CreateNotify:
-      if (!Own(e->xcreatewindow.window))
-        reads = G_desktop->Created(e->xcreatewindow.window, e->xcreatewindow.parent);
+      if (from == root && !Own(e->xcreatewindow.window))
+        reads = G_desktop->Created(e->xcreatewindow.window, from);
       break;
     case DestroyNotify:
-      if (e->xdestroywindow.window == from) // FLTK's own, of its window
-        return 0;
-      reads = G_desktop->Destroyed(e->xdestroywindow.window);
+      reads = G_desktop->Destroyed(about);
       break;
     case MapNotify:
-      if (e->xmap.window == from)
-        return 0;
-      reads = G_desktop->Mapped(e->xmap.window, true, serial);
-      break;
     case UnmapNotify:
-      if (e->xunmap.window == from)
-        return 0;
-      reads = G_desktop->Mapped(e->xunmap.window, false, serial);
+      reads = G_desktop->Mapped(about, e->type == MapNotify, serial);
       break;
     case ReparentNotify:
-      if (e->xreparent.window == from)
-        return 0;
-      if (!Own(e->xreparent.window))
-        reads = G_desktop->Reparented(e->xreparent.window, e->xreparent.parent, serial);
+      reads = G_desktop->Reparented(about, e->xreparent.parent, serial);
       break;
     case ConfigureNotify:
-      if (e->xconfigure.window == root) {
+      if (about == root)
         G_desktop->Resized(e->xconfigure.width, e->xconfigure.height);
-        return 0;
-      }
-      if (e->xconfigure.window == from)
-        return 0;
       break;
     case GravityNotify:
     case CirculateNotify:
-      if (e->xgravity.window == from)
-        return 0;
       break;
     case PropertyNotify:
       if (from == root) {
         const Atom a = e->xproperty.atom;
         if (a == G_workarea || a == G_current_desktop || a == G_gtk_workareas)
-          Read(G_desktop->PublishedChanged());
-        return 0;
-      }
-      if (!G_desktop->Watches(from))
-        return 0;
-      if (e->xproperty.atom == G_strut_partial || e->xproperty.atom == G_strut)
+          reads = G_desktop->PublishedChanged();
+      } else if (e->xproperty.atom == G_strut_partial || e->xproperty.atom == G_strut) {
         reads = G_desktop->StrutChanged(from);
+      }
       break;
     default:
       return 0;

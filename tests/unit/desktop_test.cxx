@@ -30,21 +30,24 @@ struct Server {
       Desktop::Reads next;
       auto more = [&next](const Desktop::Reads &r) {
         next.trees.insert(next.trees.end(), r.trees.begin(), r.trees.end());
+        next.windows.insert(next.windows.end(), r.windows.begin(), r.windows.end());
         next.struts.insert(next.struts.end(), r.struts.begin(), r.struts.end());
         next.map_states.insert(next.map_states.end(), r.map_states.begin(), r.map_states.end());
       };
-      for (WindowId w : reads.trees) {
+      auto read = [&](WindowId w, bool inside) {
         auto it = windows.find(w);
-        if (it == windows.end()) {
-          more(d.Lost(w));
-          continue;
-        }
+        if (it == windows.end())
+          return more(d.Lost(w));
         std::vector<WindowId> children;
         for (const auto &[id, c] : windows)
-          if (c.parent == w)
+          if (inside && c.parent == w)
             children.push_back(id);
         more(d.Found(w, it->second.parent, children, !it->second.strut.empty(), serial++));
-      }
+      };
+      for (WindowId w : reads.trees)
+        read(w, true);
+      for (WindowId w : reads.windows)
+        read(w, false);
       for (WindowId w : reads.struts)
         more(d.StrutRead(w, windows.count(w) ? windows[w].strut : std::vector<long>{}));
       for (WindowId w : reads.map_states)
@@ -74,10 +77,9 @@ Rect WorkArea(const Desktop &d, const Rect &monitor = SCREEN) {
   return d.WorkArea({monitor}, 0);
 }
 
-// kwin maps a dock in a frame inside a wrapper, three levels below the root. By the time the model
-// reads the new frame, the window manager has made the wrapper, moved the dock in and mapped all
-// three: the events from inside the frame were never sent to the model, which reads what they
-// would have said.
+// kwin maps a dock in a frame inside a wrapper, three levels below the root. The model hears of the
+// frame from the root, and of the dock, which it watches since the dock was made, wherever it
+// goes; the wrapper it reads when the dock moves in.
 TEST(Desktop, ADockThreeLevelsDownInItsFrameReservesItsEdge) {
   Server x;
   x.windows[10] = {ROOT, false, TOP_30}; // the dock, made before pixtape started
@@ -86,18 +88,20 @@ TEST(Desktop, ADockThreeLevelsDownInItsFrameReservesItsEdge) {
   EXPECT_EQ(WorkArea(d), SCREEN) << "an unmapped dock reserves nothing";
 
   x.windows[20] = {ROOT, false, {}};
-  x.windows[21] = {20, true, {}};
-  x.windows[10] = {21, true, TOP_30};
-  const unsigned long reparented = x.serial - 1; // before the model read the frame
   x.Serve(d, d.Created(20, ROOT));
-  x.Serve(d, d.Reparented(10, 21, reparented));
+  x.windows[21] = {20, true, {}}; // made in the frame: the model is not told
+  x.windows[10].parent = 21;
+  x.Serve(d, d.Reparented(10, 21, x.serial++));
+  x.windows[10].mapped = true;
+  x.Serve(d, d.Mapped(10, true, x.serial++));
   EXPECT_EQ(WorkArea(d), SCREEN) << "its frame is not mapped yet";
   x.windows[20].mapped = true;
   x.Serve(d, d.Mapped(20, true, x.serial++));
   EXPECT_EQ(WorkArea(d), (Rect{0, 30, 1280, 770}));
+  EXPECT_TRUE(d.Watches(21));
 
-  // an unmap from before the read, reported by the root, is no news
-  x.Serve(d, d.Mapped(10, false, reparented));
+  // an unmap from before the last read of the dock is no news
+  x.Serve(d, d.Mapped(10, false, 50));
   EXPECT_EQ(WorkArea(d), (Rect{0, 30, 1280, 770}));
 
   x.windows[20].mapped = false; // minimized, or on another desktop
@@ -108,16 +112,16 @@ TEST(Desktop, ADockThreeLevelsDownInItsFrameReservesItsEdge) {
   EXPECT_EQ(WorkArea(d), (Rect{0, 30, 1280, 770}));
 
   // the frame destroyed with what lies in it: nothing of the dock is kept
-  x.windows.erase(10);
-  x.windows.erase(21);
-  x.windows.erase(20);
-  x.Serve(d, d.Destroyed(20));
+  for (WindowId w : {10, 21, 20}) {
+    x.windows.erase(w);
+    x.Serve(d, d.Destroyed(w));
+  }
   EXPECT_EQ(WorkArea(d), SCREEN);
   EXPECT_EQ(d.Watched(), 1u);
 }
 
-// A reservation that changes is read again, and one taken away reserves nothing; a window made
-// inside a window out of the model's sight (pixtape's own) is none of its business.
+// A reservation that changes is read again, and one taken away reserves nothing; what other
+// programs make inside their windows, window managers' frames among them, costs nothing.
 TEST(Desktop, AReservationIsReadAgainWhenItChanges) {
   Server x;
   x.windows[10] = {ROOT, true, TOP_30};
@@ -130,10 +134,15 @@ TEST(Desktop, AReservationIsReadAgainWhenItChanges) {
   x.Serve(d, d.StrutChanged(10));
   EXPECT_EQ(WorkArea(d), SCREEN);
 
-  x.windows[31] = {30, true, TOP_30}; // 30: a window the model does not watch
+  // a window made inside another (a window manager's frame, a program's own) is not read, and a
+  // window made at the root is read without what its program makes inside it
+  x.windows[30] = {ROOT, true, {}};
+  x.windows[31] = {30, true, {}};
+  x.Serve(d, d.Created(30, ROOT));
   x.Serve(d, d.Created(31, 30));
+  EXPECT_TRUE(d.Watches(30));
   EXPECT_FALSE(d.Watches(31));
-  EXPECT_EQ(WorkArea(d), SCREEN);
+  EXPECT_EQ(d.Watched(), 2u);
 }
 
 // A window manager that starts, or restarts, frames the windows already there, and one that
