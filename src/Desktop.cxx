@@ -94,11 +94,9 @@ Desktop::Reads Desktop::Found(WindowId w, WindowId parent, const std::vector<Win
   node.map = UNKNOWN;
   node.read_at = serial;
   Reads reads;
-  for (WindowId child : children) {
-    auto it = windows_.find(child);
-    if (it == windows_.end() || it->second.parent != w)
-      reads.trees.push_back(child);
-  }
+  for (WindowId child : children)
+    if (!Watches(child))
+      reads.windows.push_back(child);
   if (reserves) {
     reads.struts.push_back(w);
   } else {

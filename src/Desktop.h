@@ -19,7 +19,8 @@ public:
   // What the model must have read from the server to stay current after a change; each read is
   // handed back through the call named beside it.
   struct Reads {
-    std::vector<WindowId> trees;      // watched from now on, with what lies inside: Found()
+    std::vector<WindowId> trees;      // watched from now on, with the windows other programs
+                                      // made that lie inside it, to any depth: Found()
     std::vector<WindowId> windows;    // watched from now on, alone: Found() with no children
     std::vector<WindowId> struts;     // the window's reservation: StrutRead()
     std::vector<WindowId> map_states; // whether the window is mapped: MapStateRead()
@@ -30,7 +31,8 @@ public:
   };
 
   Desktop(WindowId root, int screen_w, int screen_h);
-  // The first read: every window under the root, to any depth, and what the desktop publishes.
+  // The first read: the root's children and the windows other programs made that lie in them, to
+  // any depth (a dock in its window manager's frame), and what the desktop publishes.
   Reads Start(const std::vector<WindowId> &children);
 
   // The server's events about the root's children and about the windows the model watches, and
@@ -57,6 +59,11 @@ public:
   size_t Watched() const { return windows_.size(); }
   // The reservations of the windows shown, on the screen as it is now.
   std::vector<Strut> Struts() const;
+  // Whether the work area of one of `monitors` monitors is worked out from the reservations: the
+  // desktop publishes none that serves.
+  bool UsesStruts(size_t monitors) const {
+    return published_.per_monitor.empty() && (monitors != 1 || published_.whole.empty());
+  }
   // The work area of monitors[n].
   Rect WorkArea(const std::vector<Rect> &monitors, size_t n) const;
   int ScreenWidth() const { return screen_w_; }

@@ -15,6 +15,8 @@
 #undef max
 
 static Desktop *G_desktop = nullptr; // read at the first need
+// The windows are read at the first need of a reservation: with what the desktop publishes, none.
+static bool G_windows_read = false;
 static Atom G_strut_partial, G_strut, G_workarea, G_current_desktop;
 static Atom G_gtk_workareas = None; // mutter's per-monitor work areas for the current desktop
 
@@ -59,8 +61,37 @@ static std::vector<Rect> Rects(const std::vector<long> &v) {
   return rects;
 }
 
-// A window watched from now on, then read: where it lies, whether it reserves an edge, and what
-// lies in it where `inside` is set.
+// The program that made a window: the server hands each its own range of ids.
+static XID Program(Window w) {
+  return w & ~fl_display->resource_mask;
+}
+
+// The windows inside w, at any depth, that may reserve an edge: those another program than w's
+// made (at the root, before a window manager put them into its frame), or, in a frame that holds
+// none, the frame's own (icewm's taskbar). Once a frame's client is found, the frame's other
+// windows are decorations, and not looked into.
+static void MadeElsewhere(Window w, const std::vector<Window> &children,
+                          std::vector<WindowId> &found) {
+  std::vector<Window> same;
+  const size_t before = found.size();
+  for (Window child : children)
+    if (!Own(child))
+      (Program(child) == Program(w) ? same : found).push_back(child);
+  if (found.size() != before)
+    return;
+  found.insert(found.end(), same.begin(), same.end());
+  for (Window child : same) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(fl_display, child, &root, &parent, &kids, &n))
+      MadeElsewhere(child, std::vector<Window>(kids, kids + n), found);
+    if (kids)
+      XFree(kids);
+  }
+}
+
+// A window watched from now on, then read: where it lies, and whether it reserves an edge; with
+// the windows other programs made inside it where `inside` is set.
 static Desktop::Reads ReadWindow(Window w, bool inside) {
   XSelectInput(fl_display, w, StructureNotifyMask | PropertyChangeMask);
   const unsigned long serial = NextRequest(fl_display);
@@ -69,9 +100,8 @@ static Desktop::Reads ReadWindow(Window w, bool inside) {
   if (!XQueryTree(fl_display, w, &root, &parent, &kids, &n))
     return G_desktop->Lost(w);
   std::vector<WindowId> children;
-  for (unsigned i = 0; inside && i < n; i++)
-    if (!Own(kids[i]))
-      children.push_back(kids[i]);
+  if (inside)
+    MadeElsewhere(w, std::vector<Window>(kids, kids + n), children);
   if (kids)
     XFree(kids);
   int count = 0;
@@ -151,6 +181,8 @@ static int NoteDesktop(void *event, void *) {
   const unsigned long serial = e->xany.serial;
   // settled before the change: a window's destruction comes from itself
   const bool models = from == root ? about != root : G_desktop->Watches(from);
+  if (!G_windows_read && e->type != PropertyNotify && e->type != ConfigureNotify)
+    return models; // read as they are then
   Desktop::Reads reads;
   switch (e->type) {
     case CreateNotify:
@@ -207,17 +239,23 @@ static Desktop &TheDesktop() {
                    PropertyChangeMask);
   G_desktop = new Desktop(root, a.width, a.height);
   Fl::add_system_handler(NoteDesktop, nullptr);
+  Read(G_desktop->Start({}));
+  return *G_desktop;
+}
+
+// Every window under the root, read once, at the first need of a reservation.
+static void ReadWindows() {
+  G_windows_read = true;
   Window r, parent, *kids = nullptr;
   unsigned n = 0;
   std::vector<WindowId> children;
-  if (XQueryTree(fl_display, root, &r, &parent, &kids, &n))
+  if (XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &r, &parent, &kids, &n))
     for (unsigned i = 0; i < n; i++)
       if (!Own(kids[i]))
         children.push_back(kids[i]);
   if (kids)
     XFree(kids);
   Read(G_desktop->Start(children));
-  return *G_desktop;
 }
 
 Rect WorkAreaAt(int x, int y) {
@@ -246,6 +284,8 @@ Rect WorkAreaAt(int x, int y) {
     pixels.push_back(
         {mx, my, PixelPosition(u.x + u.w, scale) - mx, PixelPosition(u.y + u.h, scale) - my});
   }
+  if (!G_windows_read && desktop.UsesStruts(pixels.size()))
+    ReadWindows();
   const Rect work = desktop.WorkArea(pixels, n);
   return {UnitPosition(work.x, scale), UnitPosition(work.y, scale), UnitSize(work.w, scale),
           UnitSize(work.h, scale)};
