@@ -174,6 +174,20 @@ static void Read(Desktop::Reads reads) {
 // about every window it is told has gone. The root's own size and properties are FLTK's too.
 static int NoteDesktop(void *event, void *) {
   const XEvent *e = static_cast<const XEvent *>(event);
+  switch (e->type) {
+    case CreateNotify:
+    case DestroyNotify:
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+    case ConfigureNotify:
+    case GravityNotify:
+    case CirculateNotify:
+    case PropertyNotify:
+      break;
+    default: // FLTK's: keys, buttons, exposures, RandR's
+      return 0;
+  }
   const Window root = RootWindow(fl_display, fl_screen);
   const Window from = e->xany.window; // the window whose events were selected
   // the window the event is about, for the kinds that name one beside `from`
@@ -215,8 +229,6 @@ static int NoteDesktop(void *event, void *) {
         reads = G_desktop->StrutChanged(from);
       }
       break;
-    default:
-      return 0;
   }
   Read(reads);
   return models;
