@@ -237,14 +237,17 @@ static std::vector<Window> ShowOthers(XServer &x, Display *dpy, int n) {
 }
 
 // One pixtape with its first ruler up on a private server with the desktop's window manager, and
-// another program's connection to it.
+// another program's connection to it. A window manager publishes one work area for all monitors,
+// which with one monitor is the ruler's: two monitors make the rulers read the reservations.
 struct Session {
   XServer x;
   std::unique_ptr<PixtapeRun> run;
   Window first = None;
   Display *other = nullptr;
   explicit Session(const std::string &desktop)
-    : x(1280, 800, desktop) {
+    : x(desktop.empty() ? std::vector<Geometry>{{0, 0, 1280, 800}}
+                        : std::vector<Geometry>{{0, 0, 1280, 800}, {1280, 0, 1280, 800}},
+        desktop) {
     if (!x.skipped().empty())
       return;
     run = std::make_unique<PixtapeRun>(&x);
@@ -321,13 +324,13 @@ static double IdleCost(const std::string &desktop, int others) {
 
 static void Keys(int keys) {
   for (const std::string desktop : {"", "openbox"}) {
-    const std::string on = desktop.empty() ? "bare X" : desktop;
+    const std::string on = desktop.empty() ? "bare X" : desktop + ", two monitors";
     const double none = KeyCost(desktop, 0, false, keys);
     if (none < 0) {
       printf("edge key, %s: cannot run here\n", on.c_str());
       continue;
     }
-    char what[80];
+    char what[120];
     snprintf(what, sizeof what, "edge key, pixtape CPU, %s, no other window", on.c_str());
     printf("%-56s %8.3f ms   (over %d keys)\n", what, none, keys);
     for (int others : {200, 1000}) {

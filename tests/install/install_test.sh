@@ -57,11 +57,14 @@ zcat "$man" | grep -q '^\.TH PIXTAPE 1 "" "pixtape 1\.05"' || fail "man page not
 desktop-file-validate "$work/root/opt/pt/share/applications/pixtape.desktop" ||
   fail "desktop-file-validate"
 
-# No error and no warning. The notes that may stand: the missing home page (pixtape has none yet),
-# and on appstream 0.16 the <developer> element, which it does not know yet.
+# No error and no warning but the missing home page (pixtape has none yet, and names none rather
+# than invent one), which appstream 1.0 warns of; notes may stand (appstream 0.16 does not know
+# the <developer> element yet).
 metainfo=$work/root/opt/pt/share/metainfo/org.pixtape.pixtape.metainfo.xml
-report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
-! grep -q -E '^[EW]: ' <<<"$report" || fail "appstreamcli validate: $report"
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || true
+grep -q -E 'Validation (was successful|failed)' <<<"$report" &&
+  ! grep -E '^[EW]: ' <<<"$report" | grep -q -v ': url-homepage-missing$' ||
+  fail "appstreamcli validate: $report"
 
 (cd "$work/build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack -G DEB"
 deb=$(ls "$work"/deb/pixtape_*.deb)
@@ -70,7 +73,11 @@ debfiles=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); pri
 dpkg-deb -f "$deb" Depends | grep -q 'libfltk1\.[34]' || fail "no libfltk dependency"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] ||
   fail "Maintainer is not PIXTAPE_PACKAGE_CONTACT"
-TMPDIR=$work lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+# lintian passes on appstreamcli's word: the missing home page, and that alone, is let stand
+suppress=()
+! grep -q url-homepage-missing <<<"$report" ||
+  suppress=(--suppress-tags appstream-metadata-validation-failed)
+TMPDIR=$work lintian --fail-on error,warning "${suppress[@]}" "$deb" >"$work/lintian" 2>&1 ||
   fail "lintian:"$'\n'"$(cat "$work/lintian")"
 
 [ "$failures" = 0 ] && echo "install: all checks passed"
