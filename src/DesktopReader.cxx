@@ -132,7 +132,7 @@ static void ReadPublished() {
   published.per_monitor = Rects(Numbers(root, G_gtk_workareas));
   const std::vector<Rect> all = Rects(Numbers(root, G_workarea)); // one per desktop
   if (all.size() > static_cast<size_t>(d))
-    published.whole = {all[static_cast<size_t>(d)]};
+    published.whole.push_back(all[static_cast<size_t>(d)]);
   G_desktop->PublishedRead(published);
 }
 
