@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-static void Merge(Desktop::Reads &into, const Desktop::Reads &more) {
-  into.trees.insert(into.trees.end(), more.trees.begin(), more.trees.end());
-  into.windows.insert(into.windows.end(), more.windows.begin(), more.windows.end());
-  into.struts.insert(into.struts.end(), more.struts.begin(), more.struts.end());
-  into.map_states.insert(into.map_states.end(), more.map_states.begin(), more.map_states.end());
-  into.published = into.published || more.published;
+void Desktop::Reads::Add(const Reads &more) {
+  trees.insert(trees.end(), more.trees.begin(), more.trees.end());
+  windows.insert(windows.end(), more.windows.begin(), more.windows.end());
+  struts.insert(struts.end(), more.struts.begin(), more.struts.end());
+  map_states.insert(map_states.end(), more.map_states.begin(), more.map_states.end());
+  published = published || more.published;
 }
 
 Desktop::Desktop(WindowId root, int screen_w, int screen_h)
@@ -103,7 +103,7 @@ Desktop::Reads Desktop::Found(WindowId w, WindowId parent, const std::vector<Win
     node.strut.clear();
     reserving_.erase(w);
   }
-  Merge(reads, Unknown());
+  reads.Add(Unknown());
   return reads;
 }
 

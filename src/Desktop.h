@@ -25,6 +25,7 @@ public:
     std::vector<WindowId> struts;     // the window's reservation: StrutRead()
     std::vector<WindowId> map_states; // whether the window is mapped: MapStateRead()
     bool published = false;           // the desktop's work areas: PublishedRead()
+    void Add(const Reads &more);
     bool Empty() const {
       return trees.empty() && windows.empty() && struts.empty() && map_states.empty() && !published;
     }

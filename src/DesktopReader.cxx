@@ -142,25 +142,19 @@ static void Read(Desktop::Reads reads) {
   XErrorHandler before = XSetErrorHandler(IgnoreXError);
   while (!reads.Empty()) {
     Desktop::Reads next;
-    auto more = [&next](const Desktop::Reads &r) {
-      next.trees.insert(next.trees.end(), r.trees.begin(), r.trees.end());
-      next.windows.insert(next.windows.end(), r.windows.begin(), r.windows.end());
-      next.struts.insert(next.struts.end(), r.struts.begin(), r.struts.end());
-      next.map_states.insert(next.map_states.end(), r.map_states.begin(), r.map_states.end());
-    };
     for (WindowId w : reads.trees)
-      more(ReadWindow(w, true));
+      next.Add(ReadWindow(w, true));
     for (WindowId w : reads.windows)
       if (!Own(w)) // a frame of pixtape's own holds no dock
-        more(ReadWindow(w, false));
+        next.Add(ReadWindow(w, false));
     for (WindowId w : reads.struts)
-      more(G_desktop->StrutRead(w, StrutNumbers(w)));
+      next.Add(G_desktop->StrutRead(w, StrutNumbers(w)));
     for (WindowId w : reads.map_states) {
       XWindowAttributes a;
       const unsigned long serial = NextRequest(fl_display);
-      more(XGetWindowAttributes(fl_display, w, &a)
-               ? G_desktop->MapStateRead(w, a.map_state != IsUnmapped, serial)
-               : G_desktop->Lost(w));
+      next.Add(XGetWindowAttributes(fl_display, w, &a)
+                   ? G_desktop->MapStateRead(w, a.map_state != IsUnmapped, serial)
+                   : G_desktop->Lost(w));
     }
     if (reads.published)
       ReadPublished();

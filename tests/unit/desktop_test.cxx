@@ -28,30 +28,24 @@ struct Server {
     for (int rounds = 0; !reads.Empty(); rounds++) {
       ASSERT_LT(rounds, 20) << "the model keeps asking";
       Desktop::Reads next;
-      auto more = [&next](const Desktop::Reads &r) {
-        next.trees.insert(next.trees.end(), r.trees.begin(), r.trees.end());
-        next.windows.insert(next.windows.end(), r.windows.begin(), r.windows.end());
-        next.struts.insert(next.struts.end(), r.struts.begin(), r.struts.end());
-        next.map_states.insert(next.map_states.end(), r.map_states.begin(), r.map_states.end());
-      };
       auto read = [&](WindowId w, bool inside) {
         auto it = windows.find(w);
         if (it == windows.end())
-          return more(d.Lost(w));
+          return next.Add(d.Lost(w));
         std::vector<WindowId> children;
         for (const auto &[id, c] : windows)
           if (inside && c.parent == w)
             children.push_back(id);
-        more(d.Found(w, it->second.parent, children, !it->second.strut.empty(), serial++));
+        next.Add(d.Found(w, it->second.parent, children, !it->second.strut.empty(), serial++));
       };
       for (WindowId w : reads.trees)
         read(w, true);
       for (WindowId w : reads.windows)
         read(w, false);
       for (WindowId w : reads.struts)
-        more(d.StrutRead(w, windows.count(w) ? windows[w].strut : std::vector<long>{}));
+        next.Add(d.StrutRead(w, windows.count(w) ? windows[w].strut : std::vector<long>{}));
       for (WindowId w : reads.map_states)
-        more(windows.count(w) ? d.MapStateRead(w, windows[w].mapped, serial++) : d.Lost(w));
+        next.Add(windows.count(w) ? d.MapStateRead(w, windows[w].mapped, serial++) : d.Lost(w));
       if (reads.published)
         d.PublishedRead(published);
       reads = next;
