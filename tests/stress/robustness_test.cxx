@@ -125,13 +125,16 @@ TEST(Fuzz, RandomInputNeverBreaksARuler) {
         }
       }
     }
-    if (run.Running()) {
-      // the quit key goes to a ruler known to be shown, whichever the events left with the focus
+    // The quit key goes to a ruler known to be shown, whichever the events left with the focus. A
+    // ruler still working through the last events (a loaded sanitized build) may close meanwhile
+    // and take the key, or the focus, with it: a user presses q again on a ruler that is left.
+    for (int tries = 0; tries < 3 && run.Running(); tries++) {
       std::vector<Window> shown = x.Windows();
       if (!shown.empty())
         x.Focus(shown.back());
       x.Key(XK_q);
       quit = true;
+      WaitFor([&] { return !run.Running(); }, 5000);
     }
     int status = run.WaitExit();
     if (status == 1)
