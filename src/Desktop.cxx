@@ -17,10 +17,13 @@ Desktop::Desktop(WindowId root, int screen_w, int screen_h)
   , screen_w_(screen_w)
   , screen_h_(screen_h) {}
 
-Desktop::Reads Desktop::Start(const std::vector<WindowId> &children) {
+Desktop::Reads Desktop::Start() const {
+  return PublishedChanged();
+}
+
+Desktop::Reads Desktop::Existing(const std::vector<WindowId> &children) const {
   Reads reads;
   reads.trees = children;
-  reads.published = true;
   return reads;
 }
 

@@ -32,9 +32,12 @@ public:
   };
 
   Desktop(WindowId root, int screen_w, int screen_h);
-  // The first read: the root's children and the windows other programs made that lie in them, to
-  // any depth (a dock in its window manager's frame), and what the desktop publishes.
-  Reads Start(const std::vector<WindowId> &children);
+  // The first read: what the desktop publishes.
+  Reads Start() const;
+  // The windows there already, read at the first need of a reservation: the root's children and
+  // the windows other programs made that lie in them, to any depth (a dock in its window
+  // manager's frame).
+  Reads Existing(const std::vector<WindowId> &children) const;
 
   // The server's events about the root's children and about the windows the model watches, and
   // the root's own. `serial` is the event's: an event from before the last read of a window says

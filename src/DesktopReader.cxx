@@ -3,6 +3,7 @@
 #include "DesktopReader.h"
 
 #include "Desktop.h"
+#include "WindowManager.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -20,11 +21,6 @@ static bool G_windows_read = false;
 static Atom G_strut_partial, G_strut, G_workarea, G_current_desktop;
 static Atom G_gtk_workareas = None; // mutter's per-monitor work areas for the current desktop
 
-// pixtape's windows and the ones Xlib makes for it (an input method's) are FLTK's to watch: a
-// selection of the model's would replace FLTK's.
-static bool Own(Window w) {
-  return (w & ~fl_display->resource_mask) == fl_display->resource_base;
-}
 
 // A window that has gone since it was listed is no error of ours.
 static int IgnoreXError(Display *, XErrorEvent *) {
@@ -66,6 +62,12 @@ static XID Program(Window w) {
   return w & ~fl_display->resource_mask;
 }
 
+// pixtape's windows and the ones Xlib makes for it (an input method's) are FLTK's to watch: a
+// selection of the model's would replace FLTK's.
+static bool Own(Window w) {
+  return Program(w) == fl_display->resource_base;
+}
+
 // The windows inside w, at any depth, that may reserve an edge: those another program than w's
 // made (at the root, before a window manager put them into its frame), or, in a frame that holds
 // none, the frame's own (icewm's taskbar). Once a frame's client is found, the frame's other
@@ -81,12 +83,8 @@ static void MadeElsewhere(Window w, const std::vector<Window> &children,
     return;
   found.insert(found.end(), same.begin(), same.end());
   for (Window child : same) {
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(fl_display, child, &root, &parent, &kids, &n))
-      MadeElsewhere(child, std::vector<Window>(kids, kids + n), found);
-    if (kids)
-      XFree(kids);
+    Window parent;
+    MadeElsewhere(child, Children(child, &parent), found);
   }
 }
 
@@ -95,15 +93,13 @@ static void MadeElsewhere(Window w, const std::vector<Window> &children,
 static Desktop::Reads ReadWindow(Window w, bool inside) {
   XSelectInput(fl_display, w, StructureNotifyMask | PropertyChangeMask);
   const unsigned long serial = NextRequest(fl_display);
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(fl_display, w, &root, &parent, &kids, &n))
+  Window parent;
+  const std::vector<Window> kids = Children(w, &parent);
+  if (parent == None)
     return G_desktop->Lost(w);
   std::vector<WindowId> children;
   if (inside)
-    MadeElsewhere(w, std::vector<Window>(kids, kids + n), children);
-  if (kids)
-    XFree(kids);
+    MadeElsewhere(w, kids, children);
   int count = 0;
   Atom *properties = XListProperties(fl_display, w, &count);
   bool reserves = false;
@@ -245,23 +241,19 @@ static Desktop &TheDesktop() {
                    PropertyChangeMask);
   G_desktop = new Desktop(root, a.width, a.height);
   Fl::add_system_handler(NoteDesktop, nullptr);
-  Read(G_desktop->Start({}));
+  Read(G_desktop->Start());
   return *G_desktop;
 }
 
 // Every window under the root, read once, at the first need of a reservation.
 static void ReadWindows() {
   G_windows_read = true;
-  Window r, parent, *kids = nullptr;
-  unsigned n = 0;
+  Window none;
   std::vector<WindowId> children;
-  if (XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &r, &parent, &kids, &n))
-    for (unsigned i = 0; i < n; i++)
-      if (!Own(kids[i]))
-        children.push_back(kids[i]);
-  if (kids)
-    XFree(kids);
-  Read(G_desktop->Start(children));
+  for (Window w : Children(RootWindow(fl_display, fl_screen), &none))
+    if (!Own(w))
+      children.push_back(w);
+  Read(G_desktop->Existing(children));
 }
 
 Rect WorkAreaAt(int x, int y) {

@@ -171,8 +171,7 @@ unsigned long ActionTime() {
   return fl_event_time;
 }
 
-// The children of a window, bottom to top; none where it has gone.
-static std::vector<Window> Children(Window w, Window *parent) {
+std::vector<Window> Children(Window w, Window *parent) {
   Window root, *kids = nullptr;
   unsigned n = 0;
   std::vector<Window> children;

@@ -43,6 +43,8 @@ void LetGoOfStates(Window ruler);
 // The server time of the user's action being handled: a key's or a click's, or the window
 // manager's, for its close.
 unsigned long ActionTime();
+// A window's children, bottom to top, and its parent; none and None where it has gone.
+std::vector<Window> Children(Window w, Window *parent);
 // Each window's place in the server's stacking order, by the top-level window that holds it (its
 // frame, under a window manager that frames windows): higher is above; 0 for one gone.
 std::vector<unsigned long> StackingOf(const std::vector<Window> &windows);

@@ -58,7 +58,8 @@ struct Server {
     for (const auto &[id, w] : windows)
       if (w.parent == ROOT)
         top.push_back(id);
-    Serve(d, d.Start(top));
+    Serve(d, d.Start());
+    Serve(d, d.Existing(top));
     return d;
   }
 };
