@@ -1,7 +1,9 @@
 // Prints what pixtape costs on this machine: start-up time, memory, drag CPU, edge keys among
 // other programs' windows and repaint time, each on a private Xvfb. It measures; it asserts
 // nothing. See LICENSE file for copyright and license details.
+#include "RulerPaint.h"
 #include "RulerWindow.h"
+#include "ServerReports.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
@@ -179,9 +181,10 @@ static double MedianFirstPaint(RulerWindow *r, int n) {
   std::vector<double> ms;
   for (int i = 0; i < n; i++) {
     auto start = std::chrono::steady_clock::now();
-    r->reversed ^= 1;
-    (r->horizontal ? r->horiz_len : r->vert_len)--;
-    r->SetOrientation(r->horizontal, r->x(), r->y());
+    r->ruler.reversed = !r->ruler.reversed;
+    r->ruler.Stretch(r->ruler.Length() - 1);
+    const Rect at = r->mover.Where();
+    r->SetOrientation(r->ruler.horizontal, at.x, at.y);
     XSync(fl_display, False);
     Fl::check(); // the server's report of the new size, which FLTK's record follows
     Fl::flush();
@@ -195,7 +198,10 @@ static void Repaint(int n) {
   XServer server(7680, 2160); // large enough to show every ruler whole
   setenv("DISPLAY", server.name().c_str(), 1);
   setenv("FLTK_SCALING_FACTOR", "1", 1);
-  RulerWindow ruler(0, 0, 1, 1, 1, 0);
+  fl_open_display();
+  Fl::add_system_handler(NoteRulers, nullptr); // as start-up does
+  ManagerWay way;
+  RulerWindow ruler(way, 0, 0, true, false);
   struct {
     const char *what;
     int horizontal, len;
@@ -204,7 +210,8 @@ static void Repaint(int n) {
                {"horizontal", 1, 7680},
                {"vertical", 0, 2160}};
   for (auto c : cases) {
-    ruler.horiz_len = ruler.vert_len = c.len;
+    ruler.ruler.horizontal = c.horizontal;
+    ruler.ruler.Stretch(c.len);
     ruler.SetOrientation(c.horizontal, 0, 0);
     while (!server.WaitPainted(fl_xid(&ruler), 0))
       Fl::wait(0.01);

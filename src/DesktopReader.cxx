@@ -3,6 +3,7 @@
 #include "DesktopReader.h"
 
 #include "Desktop.h"
+#include "Screens.h"
 #include "WindowManager.h"
 
 #include <FL/Fl.H>
@@ -256,35 +257,18 @@ static void ReadWindows() {
   Read(G_desktop->Existing(children));
 }
 
-Rect WorkAreaAt(int x, int y) {
+Rect WorkAreaAt(int x, int y, float *scale) {
   const Desktop &desktop = TheDesktop();
-  std::vector<Rect> monitors;
-  std::vector<int> index = OwnMonitors(Fl::screen_count(), ScreenCount(fl_display), fl_screen);
-  for (int i : index) {
-    Rect m;
-    Fl::screen_xywh(m.x, m.y, m.w, m.h, i);
-    monitors.push_back(m);
-  }
+  std::vector<int> index;
+  std::vector<Rect> monitors = MonitorsInPixels(index);
   if (monitors.empty()) { // beyond the toolkit's count of screens: the X screen, whole
     monitors.push_back({0, 0, desktop.ScreenWidth(), desktop.ScreenHeight()});
     index.push_back(0);
   }
   const size_t n = NearestMonitor(monitors, x, y);
-#if FL_API_VERSION >= 10400
-  const float scale = Fl::screen_scale(index[n]); // the desktop counts device pixels
-#else
-  const float scale = 1;
-#endif
-  // in device pixels, as the desktop counts them
-  std::vector<Rect> pixels;
-  for (const Rect &u : monitors) {
-    const int mx = PixelPosition(u.x, scale), my = PixelPosition(u.y, scale);
-    pixels.push_back(
-        {mx, my, PixelPosition(u.x + u.w, scale) - mx, PixelPosition(u.y + u.h, scale) - my});
-  }
-  if (!G_windows_read && desktop.UsesStruts(pixels.size()))
+  if (scale)
+    *scale = ScreenScale(index[n]);
+  if (!G_windows_read && desktop.UsesStruts(monitors.size()))
     ReadWindows();
-  const Rect work = desktop.WorkArea(pixels, n);
-  return {UnitPosition(work.x, scale), UnitPosition(work.y, scale), UnitSize(work.w, scale),
-          UnitSize(work.h, scale)};
+  return desktop.WorkArea(monitors, n);
 }

@@ -29,5 +29,27 @@ inline int UnitPosition(int pixels, float scale) {
 inline int UnitSize(int pixels, float scale) {
   return static_cast<int>(pixels / scale);
 }
+// The size in units FLTK makes of a window `pixels` wide, rounded up as it reads one back.
+inline int UnitsAcross(int pixels, float scale) {
+  const int units = UnitSize(pixels, scale);
+  return PixelSize(units, scale) < pixels ? units + 1 : units;
+}
+// The longest size FLTK can give a window that fits in the pixels: what a length of them becomes.
+inline int FittedSize(int pixels, float scale) {
+  const int units = UnitsAcross(pixels, scale);
+  return PixelSize(PixelSize(units, scale) <= pixels ? units : units - 1, scale);
+}
+
+// A ruler's rectangle of device pixels in FLTK's units, rounded inwards: its corner up, so that
+// FLTK puts it on the first pixel or inside, and its size as FLTK makes a window of it again (a
+// ruler's lengths are sizes FLTK can give, FittedSize).
+inline Rect UnitsInside(const Rect &px, float scale) {
+  int x = UnitPosition(px.x, scale), y = UnitPosition(px.y, scale);
+  if (PixelPosition(x, scale) < px.x)
+    x++;
+  if (PixelPosition(y, scale) < px.y)
+    y++;
+  return {x, y, UnitsAcross(px.w, scale), UnitsAcross(px.h, scale)};
+}
 
 #endif

@@ -2,7 +2,7 @@
 // See LICENSE file for copyright and license details.
 #include "Placement.h"
 
-Placement::Placement(Rect shown, bool *outer_corner, bool placing)
+Placement::Placement(Rect shown, ManagerWay &way, bool placing)
   : intent_(shown)
   , shown_(shown)
   , serial_(0)
@@ -11,7 +11,8 @@ Placement::Placement(Rect shown, bool *outer_corner, bool placing)
   , from_x_(shown.x)
   , from_y_(shown.y)
   , border_(0)
-  , outer_corner_(outer_corner)
+  , way_(&way)
+  , framed_(false)
   , placing_(placing)
   , relayout_(false)
   , tries_(0) {}
@@ -39,7 +40,7 @@ std::optional<Rect> Placement::Again(int from_x, int from_y, unsigned long seria
 }
 
 Rect Placement::Request() const {
-  const int shift = *outer_corner_ ? border_ : 0;
+  const int shift = way_->outer_corner ? border_ : 0;
   return {intent_.x - shift, intent_.y - shift, intent_.w, intent_.h};
 }
 
@@ -82,7 +83,7 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   const bool new_border = !r.managers && r.border != border_;
   if (new_border)
     border_ = r.border;
-  const bool located = r.managers ? border_ == 0 : !r.framed;
+  const bool located = r.managers ? border_ == 0 : !framed_;
   if (placing_) {
     if (located) {
       intent_.x = r.at.x;
@@ -115,11 +116,11 @@ std::optional<Rect> Placement::Seen(const Report &r, unsigned long serial) {
   } else if (dx == 0 && dy == 0 && (fits || tries_ == 0)) {
     landed_ = true;
     intent_ = r.at; // a size the manager keeps to, its moves of the ruler at it kept as moves
-  } else if (border_off && dx == (*outer_corner_ ? -border_ : border_) &&
+  } else if (border_off && dx == (way_->outer_corner ? -border_ : border_) &&
              (r.at.x != from_x_ || r.at.y != from_y_)) {
     // the manager took the position for the other corner: ask its way from now on. Not a report
     // of where the ruler was before (a drag's step before)
-    *outer_corner_ = !*outer_corner_;
+    way_->outer_corner = !way_->outer_corner;
     return Again(r.at.x, r.at.y, serial);
   }
   answered_ = true;

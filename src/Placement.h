@@ -17,7 +17,13 @@ struct Report {
   // around a bordered window managers differ on which corner it names, and it may name its
   // frame's border; the server's own names a framed window's place in the frame.
   bool managers;
-  bool framed; // the ruler is in a window manager's frame
+};
+
+// How a window manager that puts an X border around a window takes a position asked for: as the
+// border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it. The
+// rulers learn it, and share it, so that a copy needs not find it again.
+struct ManagerWay {
+  bool outer_corner = true;
 };
 
 // Every request here is the geometry to send with XMoveResizeWindow, as the request numbered
@@ -25,9 +31,9 @@ struct Report {
 class Placement {
 public:
   // A window shown at `shown`. placing: the window manager places it as it likes until it is
-  // mapped (the first ruler); else the program asks for it there (a copy). outer_corner: how to
-  // ask for a position while the window has a border, shared by the rulers that learn it.
-  Placement(Rect shown, bool *outer_corner, bool placing);
+  // mapped (the first ruler); else the program asks for it there (a copy). way: how to ask for a
+  // position while the window has a border, as the rulers have learnt it.
+  Placement(Rect shown, ManagerWay &way, bool placing);
 
   // The program puts the ruler's pixels at `want`.
   std::optional<Rect> Ask(Rect want, unsigned long serial);
@@ -35,6 +41,8 @@ public:
   std::optional<Rect> Seen(const Report &r, unsigned long serial);
   // The window manager has mapped the ruler: from now on its moves are kept as moves.
   void Mapped() { placing_ = false; }
+  // A window manager has put the ruler into a frame of its own (framed), or back at the root.
+  void Reparented(bool framed) { framed_ = framed; }
   // The last request has had no answer for a while, or one at another size: asked for again, at
   // most twice. A window manager that ended meanwhile may have taken it (dwm takes its border
   // away as it quits); labwc gives a window at least 60 px of height until it has shown it and
@@ -49,6 +57,8 @@ public:
   // Where the ruler's pixels are: where the server shows them, or where they were last asked to
   // be while that request has had no answer.
   Rect Where() const { return answered_ ? shown_ : intent_; }
+  // How the rulers have found the window manager to take a position.
+  ManagerWay &Way() const { return *way_; }
   // Whether a report numbered serial is from before the last request, and so no answer to it.
   bool Stale(unsigned long serial) const { return serial < serial_; }
 
@@ -63,10 +73,8 @@ private:
   bool landed_;          // the window manager has answered the last request for good
   int from_x_, from_y_;  // where the ruler was when last asked: a report of it is no answer yet
   int border_;           // the X border around the ruler, in device pixels
-  // Window managers that put an X border around a window take the position asked for as the
-  // border's outer corner (dwm, bspwm before 0.9.11) or as the corner of the pixels inside it:
-  // the way the last ruler found, so that a copy needs not find it again.
-  bool *outer_corner_;
+  ManagerWay *way_;
+  bool framed_;   // in a window manager's frame: the server's reports name its place in the frame
   bool placing_;  // the window manager decides where the first ruler appears
   bool relayout_; // a window has just appeared or gone
   int tries_;     // how often the last request may still be sent again

@@ -1,113 +1,128 @@
-// RulerWindow: a ruler's window, where it is put, and its key and mouse bindings.
+// RulerWindow: a ruler's window: its painting, and its key and mouse events made into calls on its
+// Ruler and its Mover.
 // See LICENSE file for copyright and license details.
 #include "RulerWindow.h"
 
-#include "Keys.h"
 #include "DesktopReader.h"
+#include "Keys.h"
+#include "RulerPaint.h"
+#include "Screens.h"
+#include "ServerReports.h"
 #include "WindowManager.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 // The ruler being dragged, if any: a press on one ruler ends a drag begun on another, and only the
 // ruler that took the press follows the pointer.
-static RulerWindow *G_dragged = nullptr;
-static int G_drag_dx = 0; // window x minus pointer x at the left press, in device pixels
-static int G_drag_dy = 0; // window y minus pointer y at the left press, in device pixels
+static struct {
+  RulerWindow *ruler;
+  int dx, dy; // the ruler's corner less the pointer at the left press, in device pixels
+} G_drag = {nullptr, 0, 0};
 // The ruler that took the last button press: FLTK counts a run of clicks wherever they land,
 // while each ruler counts its own.
 static const RulerWindow *G_pressed = nullptr;
-// How a window manager that borders windows takes a position, as the rulers have found it.
-static bool G_outer_corner = true;
+static unsigned long G_made = 0; // rulers made
 
-RulerWindow::RulerWindow(int X, int Y, int W, int H, int horizontal, int reversed)
-  : Fl_Double_Window(X, Y, W, H) {
-  Construct(horizontal, reversed);
+// Where a ruler is made: the work area of the monitor under the pointer and its scale; a copy
+// through the pointer, the first one at the area's corner.
+struct RulerWindow::Start {
+  Rect work;
+  float scale;
+  int px, py;
+  bool copy;
+};
+
+// The first ruler (copy false) is made on the monitor pixtape is started on.
+RulerWindow::Start RulerWindow::StartAt(int px, int py, bool copy) {
+  Start s;
+  if (!copy)
+    PointerAt(&px, &py);
+  s.work = WorkAreaAt(px, py, &s.scale);
+  s.px = px;
+  s.py = py;
+  s.copy = copy;
+  return s;
 }
 
-RulerWindow::RulerWindow(int W, int H, int horizontal, int reversed)
-  : Fl_Double_Window(W, H) {
-  Construct(horizontal, reversed);
-}
+RulerWindow::RulerWindow(ManagerWay &way, int px, int py, bool horizontal, bool reversed)
+  : RulerWindow(way, StartAt(px, py, true), horizontal, reversed) {}
 
-// Show the new ruler: a copy at full length against the edge of the work area of the monitor under
-// the pointer, through the pointer; the first one as long as the work area of the monitor the
-// pointer is on at start-up, where the window manager puts it.
-void RulerWindow::Construct(int horizontal, int reversed) {
-  static const bool watching = (Fl::add_system_handler(NoteServer, nullptr), UseIcon(), true);
-  (void)watching;
+RulerWindow::RulerWindow(ManagerWay &way, bool horizontal, bool reversed)
+  : RulerWindow(way, StartAt(0, 0, false), horizontal, reversed) {}
+
+// A copy is made where it goes, so that no window manager sees it at another size first, and asked
+// for there again once shown, as a window manager may place a new window by its policy. The
+// first is put at its monitor's corner, asked for, not forced: a window manager may place it.
+RulerWindow::RulerWindow(ManagerWay &way, const Start &start, bool horizontal, bool reversed)
+  : Fl_Double_Window(1, 1)
+  , ruler(horizontal, reversed, start.work, start.scale)
+  , mover(*this, way)
+  , way_(way) {
   end(); // a copy made later must not become a child of this ruler
-  static unsigned long made = 0;
-  born = made++;
+  born_ = G_made++;
   label("pixtape"); // in window lists and task switchers; a ruler paints no label
   // a window manager's close (WM_DELETE_WINDOW) closes it as Escape does
   callback([](Fl_Widget *ruler, void *) { static_cast<RulerWindow *>(ruler)->Close(); });
   // Not resizable: FLTK then tells the window manager that the ruler's size is fixed, renewed at
   // every size the program gives it, so no manager maximizes, tiles or keeps a minimum on it.
   border(0);
-  const bool copy = force_position();
-  if (copy)
-    made_at = fl_event_time;
-  int px = Fl::event_x_root(), py = Fl::event_y_root();
-  if (!copy) // no event yet: the monitor pixtape is started on
-    Fl::get_mouse(px, py);
-  const Rect work = WorkAreaAt(px, py);
-  horiz_len = work.w;
-  vert_len = work.h;
-  this->horizontal = horizontal;
-  if (copy) { // made where it goes, so that no window manager sees it at another size first
-    Lay(-1, -1, work);
-  } else { // at its monitor's corner, asked for, not forced: a window manager may place it
-    size(Wide(), High());
-    x(work.x);
-    y(work.y);
+  const float s = start.scale;
+  const Rect at = start.copy ? ruler.Laid(start.work, start.px, start.py)
+                             : ruler.At(start.work.x, start.work.y);
+  const Rect units = UnitsInside(at, s);
+  size(units.w, units.h);
+  if (start.copy) {
+    made_at_ = fl_event_time;
+    position(units.x, units.y); // forced
+  } else {
+    x(units.x);
+    y(units.y);
   }
   show();
-  const float s = Scale();
-  placement = Placement(
-      {PixelPosition(x(), s), PixelPosition(y(), s), PixelSize(w(), s), PixelSize(h(), s)},
-      &G_outer_corner, !copy);
-  if (copy) // asked for again once shown: a window manager may place a new window by its policy
-    Place(x(), y());
-  this->reversed = reversed;
-  redraw();
+  const Rect shown = {PixelPosition(x(), s), PixelPosition(y(), s), PixelSize(w(), s),
+                      PixelSize(h(), s)};
+  mover.Shown(shown, !start.copy);
+  // with no window manager to place it, the first is put on its corner's own pixel
+  if (start.copy || (at != shown && !Managed()))
+    mover.Move(at, s);
 }
 
 // Turn the ruler and place it at (x, y), or against the edge of the work area of the monitor under
 // the pointer, through the pointer. Laid against an edge, it is no longer than that work area,
 // and stays so.
-void RulerWindow::SetOrientation(int horizontal, int x, int y) {
-  this->horizontal = horizontal;
-  Lay(x, y, WorkAreaAt(Fl::event_x_root(), Fl::event_y_root()));
+void RulerWindow::SetOrientation(bool horizontal, int x, int y) {
+  ruler.horizontal = horizontal;
+  int px, py;
+  EventPointer(&px, &py, Scale());
+  const Rect at =
+      (horizontal ? x == -1 : y == -1) ? ruler.Laid(WorkAreaAt(px, py), px, py) : ruler.At(px, py);
+  Lay(ruler.At(x == -1 ? at.x : x, y == -1 ? at.y : y));
 }
 
-// Place the ruler in its orientation at (x, y), -1 standing for the edge of `work` and the pointer.
-void RulerWindow::Lay(int x, int y, const Rect &work) {
-  if (horizontal ? x == -1 : y == -1)
-    Stretch(std::min(Length(), horizontal ? work.w : work.h));
-  if (horizontal)
-    Place(x == -1 ? work.x : x, y == -1 ? Fl::event_y_root() : y);
-  else
-    Place(x == -1 ? Fl::event_x_root() : x, y == -1 ? work.y : y);
+void RulerWindow::Lay(const Rect &at) {
+  mover.Move(at, Scale());
   redraw();
 }
 
+// Device pixels to FLTK's unit where the ruler is.
+float RulerWindow::Scale() const {
+#if FL_API_VERSION >= 10400
+  return ScreenScale(screen_num());
+#else
+  return 1;
+#endif
+}
+
 void RulerWindow::draw() {
-  ShowPicture(w(), h(), horizontal, reversed, Scale());
+  ShowPicture(w(), h(), ruler.horizontal, ruler.reversed, Scale());
 }
 
-// A ruler hidden or closed mid-drag takes its drag with it.
 void RulerWindow::Dropped() {
-  if (G_dragged == this)
-    G_dragged = nullptr;
-}
-
-// The one writer of the lengths: the length in the ruler's present orientation.
-void RulerWindow::Stretch(int len) {
-  (horizontal ? horiz_len : vert_len) = len;
+  if (G_drag.ruler == this)
+    G_drag.ruler = nullptr;
 }
 
 // Close the ruler. Where it has the keyboard, a ruler in view takes it, asked of a window manager
@@ -130,7 +145,7 @@ void RulerWindow::Close() {
     const std::vector<unsigned long> stacked = StackingOf(windows);
     std::vector<Heir> seen;
     for (size_t i = 0; i < rulers.size(); i++)
-      seen.push_back({rulers[i]->placement.Where(), rulers[i]->born, stacked[i]});
+      seen.push_back({rulers[i]->mover.Where(), rulers[i]->born_, stacked[i]});
     int px, py;
     PointerAt(&px, &py);
     const int i = HeirOf(seen, px, py, [&](size_t j) { return InView(fl_xid(rulers[j])); });
@@ -142,34 +157,22 @@ void RulerWindow::Close() {
   if (heir && !managed)
     TakeKeyboard(fl_xid(heir), time, managed);
   hide();
-  Relayout();
+  Mover::Relayout();
   if (heir && managed)
     TakeKeyboard(fl_xid(heir), time, managed);
 }
 
-int RulerWindow::Grown(int len, int limit) {
-  if (len >= limit) // a ruler longer than this monitor, made on a larger one, keeps its length
-    return len;
-  // a ninth of a length under 9 is nothing: a ruler cut by a tiny work area still grows
-  return std::min(std::max(len * 10 / 9, len + 1), limit);
-}
-
-int RulerWindow::Shrunk(int len) {
-  if (len <= MIN_LEN) // cut shorter by a small monitor: shortening never lengthens
-    return len;
-  return std::max(MIN_LEN, len * 9 / 10);
-}
-
 // Use every key and button press, bound or not, so that FLTK tries no shortcut with it.
 int RulerWindow::handle(int event) {
-  int ret = Fl_Double_Window::handle(event);
+  const int ret = Fl_Double_Window::handle(event);
+  int px, py;
   switch (event) {
     case FL_PUSH:
       if (G_pressed != this) // a run of clicks begun on another ruler: a single click here
         Fl::event_clicks(0);
       G_pressed = this;
-      G_dragged = nullptr;
-      Bind(Fl::event_key());
+      G_drag.ruler = nullptr;
+      Bind(CommandOf(Fl::event_key(), Fl::event_state() & FL_CTRL));
       return 1;
     case FL_SHORTCUT:
       // FLTK offers a key that reaches a window it does not think has the keyboard (with no window
@@ -178,115 +181,100 @@ int RulerWindow::handle(int event) {
       if (!fl_xevent || fl_xevent->type != KeyPress || fl_xevent->xkey.window != fl_xid(this))
         return ret;
       [[fallthrough]];
-    case FL_KEYDOWN:
+    case FL_KEYDOWN: {
       // a key that does nothing (Shift, Caps Lock, any unbound key) leaves a drag going
-      if (Bind(KeyPressed()))
-        G_dragged = nullptr;
+      const Command command = CommandOf(KeyPressed(), Fl::event_state() & FL_CTRL);
+      if (command != Command::Unbound)
+        G_drag.ruler = nullptr;
+      Bind(command);
       return 1;
+    }
     case FL_RELEASE:
-      // FLTK 1.3 can hold back the last motion of a fast drag; the release is where it ended
-      FollowPointer();
-      G_dragged = nullptr;
-      return 1;
     case FL_DRAG:
-      FollowPointer();
+      // FLTK 1.3 can hold back the last motion of a fast drag; the release is where it ended
+      EventPointer(&px, &py, Scale());
+      FollowPointer(px, py);
+      if (event == FL_RELEASE)
+        G_drag.ruler = nullptr;
       return 1;
   }
   return ret;
 }
 
-// Move the ruler so that the point grabbed at the left press is under the pointer. A click asks
-// for no move: the first ruler stays where the window manager put it.
-void RulerWindow::FollowPointer() {
-  const float s = Scale();
-  FollowPointer(PixelPosition(Fl::event_x_root(), s), PixelPosition(Fl::event_y_root(), s));
+// A ruler that lags behind a fast drag crosses the pointer, and FLTK drops the drag's last motion
+// when a crossing comes with it: the ruler would stop short of the pointer until the button is let
+// go. A crossing says where the pointer is too.
+void RulerWindow::Crossed(int px, int py) {
+  FollowPointer(px, py);
 }
 
-// The pointer at (px, py) in device pixels: where the ruler is dragged, if it is.
+// The pointer at (px, py): where the ruler is dragged, if it is, so that the point grabbed at the
+// left press is under the pointer. A click asks for no move: the first ruler stays where the
+// window manager put it.
 void RulerWindow::FollowPointer(int px, int py) {
-  if (G_dragged != this)
-    return;
-  Request(px + G_drag_dx, py + G_drag_dy);
-  redraw();
+  if (G_drag.ruler == this)
+    Lay(ruler.At(px + G_drag.dx, py + G_drag.dy));
 }
 
-// Act on a key or button press; false for one that is bound to nothing.
-bool RulerWindow::Bind(int key) {
-  switch (key) {
-    case '+': // lengthen by a ninth, up to the work area of the monitor under the pointer
-    case '=':
-    case FL_KP + '+': {
-      const Rect work = WorkAreaAt(Fl::event_x_root(), Fl::event_y_root());
-      SetLength(Grown(Length(), horizontal ? work.w : work.h));
+// Act on a key or button press.
+void RulerWindow::Bind(Command command) {
+  int px, py;
+  EventPointer(&px, &py, Scale());
+  switch (command) {
+    case Command::Lengthen: {
+      const Rect work = WorkAreaAt(px, py);
+      ruler.Lengthen(ruler.horizontal ? work.w : work.h);
+      const Rect at = mover.Where(); // in place: where it is shown
+      Lay(ruler.At(at.x, at.y));
       break;
     }
-    case '-': // shorten by a tenth, down to MIN_LEN
-    case FL_KP + '-':
-      SetLength(Shrunk(Length()));
+    case Command::Shorten: {
+      ruler.Shorten();
+      const Rect at = mover.Where();
+      Lay(ruler.At(at.x, at.y));
       break;
-    case FL_Left: // against an edge through the pointer; the arrow points at the zero
-    case FL_Right:
-    case FL_Up:
-    case FL_Down:
-      SetOrientation(key == FL_Left || key == FL_Right);
-      reversed = key == FL_Right || key == FL_Down;
-      redraw();
+    }
+    case Command::Left:
+    case Command::Right:
+    case Command::Up:
+    case Command::Down:
+      Lay(ruler.Pointed(command, WorkAreaAt(px, py), px, py));
       break;
-    case 'c': // copy through the pointer, at full length
-    case 'C':
-    case FL_Button + FL_MIDDLE_MOUSE:
-      new RulerWindow(Fl::event_x_root(), Fl::event_y_root(), 1, 1, horizontal, reversed);
+    case Command::Copy:
+      new RulerWindow(way_, px, py, ruler.horizontal, ruler.reversed);
       break;
-    case FL_Button + FL_LEFT_MOUSE: // reverse or turn on repeated clicks, then drag
-      LeftPress();
+    case Command::Press:
+      LeftPress(px, py);
       break;
-    case FL_Escape: // close this ruler
+    case Command::Close:
       Close();
       break;
-    case 'w': // Ctrl+W, Ctrl+X: close this ruler
-    case 'x':
-      if (!(Fl::event_state() & FL_CTRL))
-        return false;
-      Close();
-      break;
-    case 'q': // quit every ruler, whatever the modifiers
+    case Command::Quit:
       exit(1);
-    default:
-      return false;
-  }
-  return true;
-}
-
-// A left press: the click action its place in a run of clicks calls for, then a drag anchor.
-void RulerWindow::LeftPress() {
-  switch (Fl::event_clicks()) {
-    case 1: // double click
-    case 3:
-      reversed ^= 1;
-      redraw();
-      break;
-    case 2: // triple click: turn, zero at the start
-      SetOrientation(!horizontal);
-      reversed = 0;
-      redraw();
-      break;
-    case 4: // fifth click: turn back, zero at the far end
-      SetOrientation(!horizontal);
-      reversed = 1;
-      redraw();
+    case Command::Unbound:
       break;
   }
-  // read after the click action, so that a turned ruler is dragged from its new place
-  const float s = Scale();
-  const Rect at = placement.Where();
-  G_drag_dx = at.x - PixelPosition(Fl::event_x_root(), s);
-  G_drag_dy = at.y - PixelPosition(Fl::event_y_root(), s);
-  G_dragged = this;
 }
 
-// Give the ruler a new length in its present orientation, in place: where it is shown.
-void RulerWindow::SetLength(int len) {
-  Stretch(len);
-  const Rect at = placement.Where();
-  Request(at.x, at.y);
+// A left press at (px, py): the click action its place in a run of clicks calls for, then a drag
+// anchor, taken after it, so that a turned ruler is dragged from its new place.
+void RulerWindow::LeftPress(int px, int py) {
+  if (ruler.Clicked(Fl::event_clicks()))
+    Lay(ruler.Laid(WorkAreaAt(px, py), px, py));
+  else
+    redraw();
+  const Rect at = mover.Where();
+  G_drag = {this, at.x - px, at.y - py};
+}
+
+// A ruler shown for the first time is presented to the window manager and takes the keyboard.
+void RulerWindow::Mapped() {
+  mover.Mapped();
+  if (arrived_) // not again when a window manager maps it anew (restarting, say)
+    return;
+  arrived_ = true;
+  Mover::Relayout();
+  const bool managed = Managed();
+  Present(fl_xid(this), managed);
+  TakeKeyboard(fl_xid(this), made_at_, managed);
 }

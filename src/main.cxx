@@ -1,6 +1,8 @@
 // pixtape: start-up, the help text, and the detach from the launching shell.
 // See LICENSE file for copyright and license details.
 #include "RulerWindow.h"
+#include "ServerReports.h"
+#include "WindowManager.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -238,8 +240,12 @@ int main(int argc, char **argv) {
   CheckScreen();
   // WM_CLASS "pixtape", "Pixtape" on every ruler, for window-manager rules and task switchers
   Fl_Window::default_xclass("pixtape");
+  fl_open_display();
+  Fl::add_system_handler(NoteRulers, nullptr); // before any ruler is shown: its reports are read
+  UseIcon();
+  ManagerWay way; // shared by every ruler, as they learn it
   // made as wide as the work area of the monitor the pointer is on: the one pixtape started on
-  RulerWindow ruler(Fl::w(), HORIZ_THICKNESS, 1, 0);
+  RulerWindow ruler(way, true, false);
   ReportStarted(ruler);
   return Fl::run();
 }

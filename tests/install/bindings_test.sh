@@ -14,7 +14,7 @@ declare -A name=(
   [FL_Escape]=Escape ["'w'"]="Ctrl+W" ["'x'"]="Ctrl+X" ["'q'"]=q
 )
 
-labels=$(sed -n '/^[a-z]* RulerWindow::Bind/,/^}/p' "$src" | sed -n "s/^ *case \([^:]*\):.*/\1/p")
+labels=$(sed -n '/^Command CommandOf/,/^}/p' "$src" | sed -n "s/^ *case \([^:]*\):.*/\1/p")
 [ -n "$labels" ] || { echo "FAIL: no case labels found in $src"; exit 1; }
 
 # the tags of the KEYBOARD and MOUSE items, one name a line: the line after each .TP, read from

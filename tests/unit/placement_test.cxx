@@ -16,21 +16,21 @@ const std::optional<Rect> NOTHING;
 const Rect WIDE = {0, 300, 1280, 53}; // a copy made with the pointer at (640, 300)
 
 // How the rulers have found a bordering window manager to take a position.
-bool outer_corner = true;
+ManagerWay way;
 
 // A copy shown against the left edge, and asked for there once shown, as request 3; the way to ask
 // for a position under a border starts as the first ruler's, unless told.
-Placement Copy(bool *learnt = nullptr) {
+Placement Copy(ManagerWay *learnt = nullptr) {
   if (!learnt)
-    outer_corner = true;
-  Placement p(WIDE, learnt ? learnt : &outer_corner, false);
+    way = ManagerWay();
+  Placement p(WIDE, learnt ? *learnt : way, false);
   EXPECT_EQ(p.Ask(WIDE, 3), WIDE);
   return p;
 }
 
 // A report of the ruler's pixels at (x, y), numbered serial.
 Report At(int x, int y, int border, unsigned long serial, int w = 1280, int h = 53) {
-  return {{x, y, w, h}, border, serial, false, false};
+  return {{x, y, w, h}, border, serial, false};
 }
 
 // The same, from the window manager (a synthetic event).
@@ -55,7 +55,7 @@ TEST(Placement, AWindowManagersMoveIsKeptOnceTheRulerHasLandedAndNotBefore) {
 // shown is where the ruler is, from the first answer on, and not asked for again.
 TEST(Placement, WhereAManagerKeepsARulerIsWhereItIs) {
   const Rect low = {0, 790, 1280, 53}, kept = {0, 747, 1280, 53};
-  Placement p(low, &outer_corner, false);
+  Placement p(low, way, false);
   EXPECT_EQ(p.Ask(low, 3), low);
   EXPECT_EQ(p.Seen(At(0, 747, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Where(), kept);
@@ -91,11 +91,10 @@ TEST(Placement, AFullScreenRulerIsWhereItWas) {
 // its place on the screen. Around dwm's border, dwm's own reports name another corner.
 TEST(Placement, OnlyReportsThatSayWhereTheRulerIsMoveIt) {
   Placement p = Copy();
-  Report in_frame = At(0, 0, 0, 3);
-  in_frame.framed = true;
+  p.Reparented(true);
   EXPECT_EQ(p.Seen(FromManager(At(0, 300, 0, 3)), 4), NOTHING);
   EXPECT_EQ(p.Seen(FromManager(At(30, 400, 0, 3)), 4), NOTHING); // an Alt+drag
-  EXPECT_EQ(p.Seen(in_frame, 4), NOTHING);
+  EXPECT_EQ(p.Seen(At(0, 0, 0, 3), 4), NOTHING);                 // its place in the frame
   EXPECT_EQ(p.Where(), (Rect{30, 400, 1280, 53}));
   Placement q = Copy();
   EXPECT_EQ(q.Seen(At(1, 301, 1, 3), 4), (Rect{-1, 299, 1280, 53}));
@@ -141,8 +140,8 @@ TEST(Placement, ASizeTheWindowManagerChangedIsAskedForAgainInAMomentThenTaken) {
 // geometry of the step before, which is sent all the same, and the late answer to that step is
 // no sign that dwm takes positions another way.
 TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
-  outer_corner = true;
-  Placement p({0, 0, 1280, 53}, &outer_corner, true);
+  way = ManagerWay();
+  Placement p({0, 0, 1280, 53}, way, true);
   EXPECT_EQ(p.Seen(At(1, 1, 1, 1), 2), NOTHING); // dwm places the first ruler in its border
   p.Mapped();
   EXPECT_EQ(p.Where(), (Rect{1, 1, 1280, 53}));
@@ -152,15 +151,15 @@ TEST(Placement, AStepOfOnePixelDownRightUnderABorderIsAskedForAndLands) {
   EXPECT_EQ(p.Seen(At(100, 100, 1, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(101, 101, 1, 3), 4), NOTHING);
   EXPECT_EQ(p.Where(), (Rect{101, 101, 1280, 53}));
-  EXPECT_TRUE(outer_corner);
+  EXPECT_TRUE(way.outer_corner);
 }
 
 // A window manager started while rulers are up borders them, and one that ends takes its border
 // away: the pixels stay where they were, however often it restarts. A request a window manager
 // took as it quit is sent again.
 TEST(Placement, ABorderThatComesOrGoesMovesNoRuler) {
-  outer_corner = true;
-  Placement p({0, 0, 1280, 53}, &outer_corner, true);
+  way = ManagerWay();
+  Placement p({0, 0, 1280, 53}, way, true);
   p.Mapped();
   unsigned long serial = 1;
   for (int restart = 0; restart < 3; restart++) {
@@ -185,7 +184,7 @@ TEST(Placement, BspwmsBorderWayAndRelayoutSlip) {
   EXPECT_EQ(p.Seen(At(0, 300, 0, 3), 4), NOTHING);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 3), 4), (Rect{-2, 298, 1280, 53})); // the border arrives late
   EXPECT_EQ(p.Seen(At(-2, 298, 2, 4), 5), WIDE); // taken for the pixels' corner: ask that way
-  EXPECT_FALSE(outer_corner);
+  EXPECT_FALSE(way.outer_corner);
   EXPECT_EQ(p.Seen(At(0, 300, 2, 5), 6), NOTHING);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 5), 6), WIDE); // the relayout's slip, put back
   EXPECT_EQ(p.Seen(At(0, 300, 2, 6), 7), NOTHING);
@@ -193,11 +192,11 @@ TEST(Placement, BspwmsBorderWayAndRelayoutSlip) {
   EXPECT_EQ(p.Ask(shorter, 7), shorter);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 7), 8), NOTHING); // a slip of the ruler as it was before
   EXPECT_EQ(p.Seen(At(0, 300, 2, 7, 1152, 53), 8), NOTHING);
-  EXPECT_FALSE(outer_corner);
+  EXPECT_FALSE(way.outer_corner);
   EXPECT_EQ(p.Seen(At(2, 302, 2, 7, 1152, 53), 8), NOTHING);  // bspc node -v 2 2, long after
   EXPECT_EQ(p.Seen(At(50, 330, 2, 7, 1152, 53), 8), NOTHING); // a move of its own
   EXPECT_EQ(p.Where(), (Rect{50, 330, 1152, 53}));
-  EXPECT_EQ(Copy(&outer_corner).Seen(At(2, 302, 2, 3), 4), WIDE); // asks the way learnt
+  EXPECT_EQ(Copy(&way).Seen(At(2, 302, 2, 3), 4), WIDE); // asks the way learnt
 }
 
 // FLTK 1.4 at 1.25: a 67-unit ruler is 83 px wide, and reported so; another program's move is
@@ -206,7 +205,7 @@ TEST(Placement, AtAFractionalScaleTheSizeAskedForIsTheSizeReported) {
   const float s = 1.25f;
   EXPECT_EQ(PixelSize(67, s), 83);
   EXPECT_EQ(UnitPosition(PixelPosition(301, s), s), 301);
-  Placement p({0, 0, 1600, 66}, &outer_corner, true);
+  Placement p({0, 0, 1600, 66}, way, true);
   p.Mapped();
   const Rect up = {PixelPosition(301, s), 0, PixelSize(67, s), PixelSize(640, s)};
   EXPECT_EQ(p.Ask(up, 2), up);

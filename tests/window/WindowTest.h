@@ -6,6 +6,8 @@
 #include <gtest/gtest.h> // before Xlib, whose macros clash with it
 
 #include "RulerWindow.h"
+#include "RulerPaint.h"
+#include "ServerReports.h"
 #include "XServer.h"
 
 #include <FL/Fl.H>
@@ -24,6 +26,8 @@ protected:
       // PIXTAPE_TEST_SCALE runs a test at another scale (FLTK 1.4)
       const char *scale = getenv("PIXTAPE_TEST_SCALE");
       setenv("FLTK_SCALING_FACTOR", scale ? scale : "1", 1);
+      fl_open_display();
+      Fl::add_system_handler(NoteRulers, nullptr); // as start-up does
     }
   }
   void TearDown() override {
@@ -38,8 +42,9 @@ protected:
     Fl::e_x_root = x;
     Fl::e_y_root = y;
   }
-  RulerWindow *Ruler(int X, int Y, int W, int H, int horizontal, int reversed) {
-    rulers.emplace_back(new RulerWindow(X, Y, W, H, horizontal, reversed));
+  // A copy made with the pointer at (px, py).
+  RulerWindow *Ruler(int px, int py, bool horizontal, bool reversed) {
+    rulers.emplace_back(new RulerWindow(way, px, py, horizontal, reversed));
     return rulers.back().get();
   }
   // What the server shows for the ruler, once FLTK has sent it everything and taken in what the
@@ -81,6 +86,7 @@ protected:
   }
 
   static XServer *server;
+  ManagerWay way;
   std::vector<std::unique_ptr<RulerWindow>> rulers;
 };
 

@@ -89,9 +89,9 @@ void ExpectLabels(const RulerView &v, int reversed) {
 TEST_F(Pixels, MarksAndLabelsInEitherOrientationAndDirection) {
   for (int horizontal : {1, 0}) {
     PointerAt(300, 100);
-    RulerWindow *r = Ruler(300, 100, 1, 1, horizontal, 0);
+    RulerWindow *r = Ruler(300, 100, horizontal, 0);
     for (int reversed : {0, 1}) {
-      r->reversed = reversed;
+      r->ruler.reversed = reversed;
       r->redraw();
       XServer::Image img = Painted(r);
       ASSERT_EQ(img.w, horizontal ? 1280 : 67);
@@ -106,8 +106,8 @@ TEST_F(Pixels, MarksAndLabelsInEitherOrientationAndDirection) {
 
 TEST_F(Pixels, OddLengthsPutTheLastMarkOnTheLastPixel) {
   PointerAt(0, 200);
-  RulerWindow *r = Ruler(0, 200, 1, 1, 1, 1);
-  r->horiz_len = 301;
+  RulerWindow *r = Ruler(0, 200, 1, 1);
+  r->ruler.Stretch(301);
   r->SetOrientation(1, 0, 200);
   XServer::Image img = Painted(r);
   RulerView v{img, 1};
@@ -143,8 +143,9 @@ TEST_F(Pixels, ARulerBackAtAnEarlierLookShowsTheSamePixels) {
     ASSERT_EQ(Scale(), atof(scale)) << "FLTK draws at another scale";
   }
   PointerAt(0, 0);
-  RulerWindow *r = Ruler(0, 0, 1, 1, 1, 0);
-  const int wide = r->horiz_len, high = r->vert_len, shorter = RulerWindow::Shrunk(wide);
+  RulerWindow *r = Ruler(0, 0, 1, 0);
+  const int wide = r->ruler.Length(true), high = r->ruler.Length(false),
+            shorter = Ruler::Shrunk(wide, MIN_LEN);
   struct Look {
     int horizontal, reversed, len;
   };
@@ -153,9 +154,10 @@ TEST_F(Pixels, ARulerBackAtAnEarlierLookShowsTheSamePixels) {
                        {1, 0, shorter}, {1, 1, shorter}, {1, 0, wide}, {0, 1, high},
                        {1, 1, shorter}, {1, 1, wide},    {0, 0, high}};
   auto show = [&](RulerWindow *ruler, const Look &l) {
-    (l.horizontal ? ruler->horiz_len : ruler->vert_len) = l.len;
+    ruler->ruler.horizontal = l.horizontal;
+    ruler->ruler.Stretch(l.len);
     ruler->SetOrientation(l.horizontal, 0, 0);
-    ruler->reversed = l.reversed;
+    ruler->ruler.reversed = l.reversed;
     ruler->redraw();
     return Painted(ruler);
   };
@@ -186,7 +188,7 @@ TEST_F(Pixels, ARulerBackAtAnEarlierLookShowsTheSamePixels) {
   }
   r->hide();
   for (auto &s : seen) {
-    RulerWindow *fresh = Ruler(0, 0, 1, 1, s.first.horizontal, s.first.reversed);
+    RulerWindow *fresh = Ruler(0, 0, s.first.horizontal, s.first.reversed);
     EXPECT_TRUE(show(fresh, s.first).px == s.second.px)
         << "fresh " << s.first.horizontal << s.first.reversed << s.first.len;
     fresh->hide();

@@ -9,19 +9,19 @@ using RulerPlacement = WindowTest;
 
 TEST_F(RulerPlacement, ACopyLiesAgainstTheScreenEdgeThroughThePointerAtFullLength) {
   PointerAt(500, 300);
-  RulerWindow *h = Ruler(500, 300, 1, 1, 1, 1);
+  RulerWindow *h = Ruler(500, 300, 1, 1);
   EXPECT_EQ(OnScreen(h), (Geometry{0, 300, 1280, 53}));
-  EXPECT_EQ(h->reversed, 1);
-  RulerWindow *v = Ruler(500, 300, 1, 1, 0, 0);
+  EXPECT_EQ(h->ruler.reversed, 1);
+  RulerWindow *v = Ruler(500, 300, 0, 0);
   EXPECT_EQ(OnScreen(v), (Geometry{500, 0, 67, 800}));
-  EXPECT_EQ(v->reversed, 0);
-  EXPECT_EQ(v->horiz_len, 1280);
-  EXPECT_EQ(v->vert_len, 800);
+  EXPECT_EQ(v->ruler.reversed, 0);
+  EXPECT_EQ(v->ruler.Length(true), 1280);
+  EXPECT_EQ(v->ruler.Length(false), 800);
 }
 
 TEST_F(RulerPlacement, OnlyMinusOneSelectsTheDefaultPosition) {
   PointerAt(500, 300);
-  RulerWindow *r = Ruler(500, 300, 1, 1, 1, 0);
+  RulerWindow *r = Ruler(500, 300, 1, 0);
   struct {
     int horizontal, x, y;
     Geometry want;
@@ -33,25 +33,25 @@ TEST_F(RulerPlacement, OnlyMinusOneSelectsTheDefaultPosition) {
   };
   for (auto c : cases) {
     r->SetOrientation(c.horizontal, c.x, c.y);
-    EXPECT_EQ(r->horizontal, c.horizontal);
+    EXPECT_EQ(r->ruler.horizontal, c.horizontal);
     EXPECT_EQ(OnScreen(r), c.want) << c.horizontal << " " << c.x << " " << c.y;
   }
 }
 
 TEST_F(RulerPlacement, TurningLeavesTheDirectionAlone) {
   PointerAt(10, 10);
-  RulerWindow *r = Ruler(10, 10, 1, 1, 1, 1);
+  RulerWindow *r = Ruler(10, 10, 1, 1);
   r->SetOrientation(0);
-  EXPECT_EQ(r->reversed, 1);
-  r->reversed = 0;
+  EXPECT_EQ(r->ruler.reversed, 1);
+  r->ruler.reversed = 0;
   r->SetOrientation(1);
-  EXPECT_EQ(r->reversed, 0);
+  EXPECT_EQ(r->ruler.reversed, 0);
 }
 
 TEST_F(RulerPlacement, EachOrientationKeepsItsOwnLength) {
   PointerAt(200, 100);
-  RulerWindow *r = Ruler(200, 100, 1, 1, 1, 0);
-  r->horiz_len = 400; // as shortening leaves it
+  RulerWindow *r = Ruler(200, 100, 1, 0);
+  r->ruler.Stretch(400); // as shortening leaves it
   r->SetOrientation(0);
   EXPECT_EQ(OnScreen(r), (Geometry{200, 0, 67, 800}));
   PointerAt(300, 250);
@@ -64,7 +64,7 @@ TEST_F(RulerPlacement, TheFirstRulerIsShownWhereItAsksToBeWithoutAMove) {
   Display *dpy = server->display();
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   server->Sync();
-  rulers.emplace_back(new RulerWindow(Fl::w(), HORIZ_THICKNESS, 1, 0));
+  rulers.emplace_back(new RulerWindow(way, true, false));
   RulerWindow *r = rulers.back().get();
   EXPECT_EQ(OnScreen(r), (Geometry{0, 0, 1280, 53}));
   ASSERT_TRUE(server->WaitForWindows(1).size() == 1);
@@ -79,14 +79,14 @@ TEST_F(RulerPlacement, TheFirstRulerIsShownWhereItAsksToBeWithoutAMove) {
     ADD_FAILURE() << "moved or resized to " << e.xconfigure.width << "x" << e.xconfigure.height
                   << "+" << e.xconfigure.x << "+" << e.xconfigure.y;
   XSelectInput(dpy, DefaultRootWindow(dpy), NoEventMask);
-  EXPECT_EQ(r->horiz_len, 1280);
-  EXPECT_EQ(r->vert_len, 800);
+  EXPECT_EQ(r->ruler.Length(true), 1280);
+  EXPECT_EQ(r->ruler.Length(false), 800);
 }
 
 // The window manager is told every size the program gives a ruler as its only size.
 TEST_F(RulerPlacement, TheWindowManagerSeesEverySizeAsFixed) {
   PointerAt(200, 100);
-  RulerWindow *r = Ruler(200, 100, 1, 1, 1, 0); // shown at 1 by 1, then sized
+  RulerWindow *r = Ruler(200, 100, 1, 0); // shown at 1 by 1, then sized
   auto fixed = [&]() {
     Geometry g = OnScreen(r);
     XSizeHints size;
