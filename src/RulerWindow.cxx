@@ -108,7 +108,7 @@ void RulerWindow::Lay(const Rect &at) {
 }
 
 // Device pixels to FLTK's unit where the ruler is.
-float RulerWindow::Scale() const {
+float RulerWindow::Scale() {
 #if FL_API_VERSION >= 10400
   return ScreenScale(screen_num());
 #else

@@ -43,7 +43,7 @@ private:
   void FollowPointer(int px, int py);
   void Lay(const Rect &at);
   void Close();
-  float Scale() const;
+  float Scale();
   static Start StartAt(int px, int py, bool copy);
 
   ManagerWay &way_;
