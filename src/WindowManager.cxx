@@ -129,6 +129,29 @@ void TakeKeyboard(Window ruler, unsigned long time, bool managed) {
     XSetInputFocus(fl_display, ruler, RevertToPointerRoot, CurrentTime);
 }
 
+// The server's time now, as the report of a change to one of the ruler's properties gives it (the
+// ruler watches its properties once presented); `otherwise` where none comes back at once.
+unsigned long ServerTime(Window ruler, unsigned long otherwise) {
+  const Atom stamp = Intern("_PIXTAPE_TIME");
+  XChangeProperty(fl_display, ruler, stamp, XA_ATOM, 32, PropModeAppend, nullptr, 0);
+  XSync(fl_display, False);
+  struct Match {
+    Window ruler;
+    Atom stamp;
+  } match = {ruler, stamp};
+  XEvent e;
+  if (XCheckIfEvent(
+          fl_display, &e,
+          [](Display *, XEvent *ev, XPointer arg) -> Bool {
+            const Match *m = reinterpret_cast<const Match *>(arg);
+            return ev->type == PropertyNotify && ev->xproperty.window == m->ruler &&
+                   ev->xproperty.atom == m->stamp;
+          },
+          reinterpret_cast<XPointer>(&match)))
+    return e.xproperty.time;
+  return otherwise;
+}
+
 bool HasKeyboard(Window ruler) {
   Window focus;
   int revert;

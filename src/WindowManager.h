@@ -34,6 +34,8 @@ void UseIcon();
 // Gives the ruler the keyboard, for a user's action at `time`: asked of the window manager where
 // one runs (managed), else the server's focus.
 void TakeKeyboard(Window ruler, unsigned long time, bool managed);
+// The server's time now, read through the ruler; `otherwise` where it cannot be read at once.
+unsigned long ServerTime(Window ruler, unsigned long otherwise);
 // Whether the ruler has the keyboard: the server's focus is on it, or follows the pointer.
 bool HasKeyboard(Window ruler);
 // Whether the user can see the ruler: shown, not minimized, on the current desktop.

@@ -428,6 +428,33 @@ INSTANTIATE_TEST_SUITE_P(Desktops, Handover,
                                   (std::get<1>(info.param) ? "_ManagersClose" : "_Escape");
                          });
 
+// The oldest of three rulers brought up from a taskbar (which asks as a pager does), over another
+// program's window: closed, it hands the keyboard to the ruler under the pointer, not to the one
+// the manager would pick.
+class FromTheTaskbar : public OnDesktop {};
+
+TEST_P(FromTheTaskbar, AClosedRulerHandsTheKeyboardToTheOneUnderThePointer) {
+  x.MoveTo(600, 300);
+  x.Key(XK_c);
+  const Window middle = Shown(2);
+  x.MoveTo(600, 600);
+  x.Key(XK_c);
+  Shown(3);
+  ASSERT_TRUE(x.Focus(x.ShowOther({700, 400, 300, 150})));
+  x.AskManager(first, "_NET_ACTIVE_WINDOW", {2 /* from a pager */, 0});
+  ASSERT_TRUE(HasKeyboard(first));
+  x.MoveTo(300, 320);
+  x.Key(XK_Escape);
+  ASSERT_EQ(x.WaitForWindows(2).size(), 2u);
+  EXPECT_TRUE(HasKeyboard(middle));
+  x.Key(XK_minus);
+  EXPECT_TRUE(Becomes(middle, {0, 300, screen.w * 9 / 10, 53}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FromTheTaskbar,
+                         ::testing::Values("xfwm4", "openbox", "kwin_x11", "metacity"),
+                         [](const auto &info) { return NameOf(info.param); });
+
 // A closing ruler hands the keyboard to no ruler the user cannot see: a minimized one stays
 // minimized, and one on another desktop stays there, with the user on this one.
 class InView : public OnDesktop {
