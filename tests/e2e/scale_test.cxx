@@ -18,6 +18,10 @@ struct Scaled {
   std::vector<Geometry> monitors;
 };
 
+void PrintTo(const Scaled &s, std::ostream *os) {
+  *os << s.name;
+}
+
 const std::vector<Geometry> ONE = {{0, 0, 1280, 800}};
 // a smaller monitor above a larger one, not at its left end
 const std::vector<Geometry> ABOVE = {{448, 0, 1024, 768}, {0, 768, 1920, 1080}};
@@ -27,8 +31,7 @@ const std::vector<Geometry> ABOVE = {{448, 0, 1024, 768}, {0, 768, 1920, 1080}};
 class AtScale : public ::testing::TestWithParam<Scaled> {
 protected:
   AtScale()
-    : x(GetParam().monitors, "openbox",
-        GetParam().monitors.size() > 1 ? XServer::OUTPUTS : XServer::XINERAMA) {}
+    : x(GetParam().monitors, "openbox") {}
   void SetUp() override {
     if (!x.skipped().empty())
       GTEST_SKIP() << x.skipped();
@@ -112,6 +115,7 @@ TEST_P(Docked, RulersLieOnTheWorkAreasFirstPixelAndFollowThePointerExactly) {
 class Stacked : public AtScale {};
 
 TEST_P(Stacked, RulersLieOnTheMonitorsOwnPixels) {
+  ASSERT_EQ(x.Monitors(), ABOVE);
   x.MoveTo(700, 300);
   x.Key(XK_Left);
   EXPECT_TRUE(Lies(
