@@ -52,7 +52,12 @@ void Ruler::Stretch(int len) {
 }
 
 void Ruler::Lengthen(int limit) {
-  Stretch(Grown(Length(), limit));
+  const int len = Length();
+  Stretch(Grown(len, limit));
+  // a step of less than a unit at a scale is a unit, where the work area has room for it
+  const int next = PixelSize(UnitsAcross(len, scale_) + 1, scale_);
+  if (Length() <= len && next <= limit)
+    Stretch(next);
 }
 
 void Ruler::Shorten() {

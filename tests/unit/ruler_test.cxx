@@ -126,6 +126,13 @@ TEST(Ruler, AtEveryScaleOnTheWorkAreasFirstPixelAndInsideIt) {
       EXPECT_EQ(PixelSize(u.h, s), at.h) << s;
     }
   }
+  Ruler tiny(true, false, {0, 0, 7, 7}, 1.5f); // cut by a tiny work area, it still grows
+  tiny.Lengthen(12);
+  EXPECT_EQ(tiny.Length(), 9);
+  tiny.Lengthen(12);
+  EXPECT_EQ(tiny.Length(), 10);
+  tiny.Lengthen(10);
+  EXPECT_EQ(tiny.Length(), 10);
   EXPECT_EQ(UnitsInside({33, 33, 83, 66}, 1.25f), (Rect{27, 27, 67, 53}));
   EXPECT_EQ(FittedSize(1024, 1.5f), 1024); // 683 units
   EXPECT_EQ(FittedSize(1023, 1.5f), 1023);
