@@ -10,8 +10,7 @@
 
 // The toolkit counts monitors in its units, truncated at a scale, which may put a monitor's edge a
 // pixel off; it reads them from Xinerama, or takes each X screen for one.
-std::vector<Rect> MonitorsInPixels(std::vector<int> &index) {
-  index = OwnMonitors(Fl::screen_count(), ScreenCount(fl_display), fl_screen);
+static std::vector<Rect> Read(const std::vector<int> &index) {
   int n = 0;
   XineramaScreenInfo *xinerama =
       XineramaIsActive(fl_display) ? XineramaQueryScreens(fl_display, &n) : nullptr;
@@ -34,6 +33,24 @@ std::vector<Rect> MonitorsInPixels(std::vector<int> &index) {
   if (xinerama)
     XFree(xinerama);
   return monitors;
+}
+
+// The monitors are read again only when the toolkit's list of them changes: it follows the
+// server's word of a change, and a key costs no round trip.
+std::vector<Rect> MonitorsInPixels(std::vector<int> &index) {
+  static std::vector<Rect> toolkits, pixels;
+  index = OwnMonitors(Fl::screen_count(), ScreenCount(fl_display), fl_screen);
+  std::vector<Rect> now;
+  for (int i : index) {
+    Rect m;
+    Fl::screen_xywh(m.x, m.y, m.w, m.h, i);
+    now.push_back(m);
+  }
+  if (now != toolkits || pixels.size() != index.size()) {
+    pixels = Read(index);
+    toolkits = now;
+  }
+  return pixels;
 }
 
 float ScreenScale(int screen) {
