@@ -163,8 +163,9 @@ TEST_F(Pixels, ARulerBackAtAnEarlierLookShowsTheSamePixels) {
   };
   // beside the ruler at (0, 0), below a horizontal one or right of a vertical one
   auto unkept = [&](const Look &l) {
-    Unkept u(l.horizontal ? 0 : 100, l.horizontal ? 100 : 0, l.horizontal ? l.len : 67,
-             l.horizontal ? 53 : l.len, l.horizontal, l.reversed);
+    const int len = UnitsAcross(l.len, Scale()); // a ruler's lengths are device pixels
+    Unkept u(l.horizontal ? 0 : 100, l.horizontal ? 100 : 0, l.horizontal ? len : 67,
+             l.horizontal ? 53 : len, l.horizontal, l.reversed);
     XServer::Image img = Painted(&u);
     u.hide();
     return img;
