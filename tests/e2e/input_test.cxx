@@ -439,14 +439,16 @@ TEST_P(FromTheTaskbar, AClosedRulerHandsTheKeyboardToTheOneUnderThePointer) {
   const Window middle = Shown(2);
   x.MoveTo(600, 600);
   x.Key(XK_c);
-  Shown(3);
-  ASSERT_TRUE(x.Focus(x.ShowOther({700, 400, 300, 150})));
+  const Window newest = Shown(3);
+  const Window other = x.ShowOther({700, 400, 300, 150});
+  ASSERT_TRUE(x.Focus(other));
   x.AskManager(first, "_NET_ACTIVE_WINDOW", {2 /* from a pager */, 0});
   ASSERT_TRUE(HasKeyboard(first));
   x.MoveTo(300, 320);
   x.Key(XK_Escape);
   ASSERT_EQ(x.WaitForWindows(2).size(), 2u);
-  EXPECT_TRUE(HasKeyboard(middle));
+  EXPECT_TRUE(HasKeyboard(middle)) << "the keyboard is on " << x.FocusOf() << ", not the middle "
+                                   << middle << " (newest " << newest << ", other " << other << ")";
   x.Key(XK_minus);
   EXPECT_TRUE(Becomes(middle, {0, 300, screen.w * 9 / 10, 53}));
 }
