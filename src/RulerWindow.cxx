@@ -158,11 +158,8 @@ void RulerWindow::Close() {
     TakeKeyboard(fl_xid(heir), time, managed);
   hide();
   Mover::Relayout();
-  // A manager may give the keyboard to a window of its choice as this one goes, at a time later
-  // than the user's key (xfwm4 takes the last it has seen), and the server refuses a focus older
-  // than the last one given: the hand-over is asked for at the time it is asked.
   if (heir && managed)
-    TakeKeyboard(fl_xid(heir), ServerTime(fl_xid(heir), time), managed);
+    HandKeyboardTo(fl_xid(heir), time);
 }
 
 // Use every key and button press, bound or not, so that FLTK tries no shortcut with it.

@@ -80,6 +80,11 @@ int NoteRulers(void *event, void *) {
     case ConfigureNotify:
       r->mover.Configured(ReportOf(e.xconfigure));
       break;
+    case FocusIn:
+      if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior &&
+          e.xfocus.detail != NotifyPointer)
+        KeyboardCameTo(fl_xid(r));
+      break;
   }
   return 0;
 }

@@ -131,7 +131,7 @@ void TakeKeyboard(Window ruler, unsigned long time, bool managed) {
 
 // The server's time now, as the report of a change to one of the ruler's properties gives it (the
 // ruler watches its properties once presented); `otherwise` where none comes back at once.
-unsigned long ServerTime(Window ruler, unsigned long otherwise) {
+static unsigned long ServerTime(Window ruler, unsigned long otherwise) {
   const Atom stamp = Intern("_PIXTAPE_TIME");
   XChangeProperty(fl_display, ruler, stamp, XA_ATOM, 32, PropModeAppend, nullptr, 0);
   XSync(fl_display, False);
@@ -150,6 +150,33 @@ unsigned long ServerTime(Window ruler, unsigned long otherwise) {
           reinterpret_cast<XPointer>(&match)))
     return e.xproperty.time;
   return otherwise;
+}
+
+// The ruler the keyboard was last handed to, until it has it.
+static Window G_heir = None;
+const double HANDOVER_WAIT = 0.5; // longer than a window manager takes to move the keyboard
+
+static void HandedOver(void *) {
+  G_heir = None;
+}
+
+// A window manager may give the keyboard to a window of its choice as one goes, at a time later
+// than the user's key (xfwm4 takes the last time it has seen, or reads the server's as it handles
+// the focus going back to the root), and the server refuses a request older than the last focus
+// given: the hand-over carries the server's time as it is asked, and once more where the
+// manager's choice still came later.
+void HandKeyboardTo(Window heir, unsigned long time) {
+  TakeKeyboard(heir, ServerTime(heir, time), true);
+  G_heir = heir;
+  Fl::remove_timeout(HandedOver);
+  Fl::add_timeout(HANDOVER_WAIT, HandedOver);
+}
+
+void KeyboardCameTo(Window ruler) {
+  const Window heir = G_heir;
+  G_heir = None;
+  if (heir != None && heir != ruler && fl_find(heir))
+    TakeKeyboard(heir, ServerTime(heir, fl_event_time), true);
 }
 
 bool HasKeyboard(Window ruler) {

@@ -34,8 +34,11 @@ void UseIcon();
 // Gives the ruler the keyboard, for a user's action at `time`: asked of the window manager where
 // one runs (managed), else the server's focus.
 void TakeKeyboard(Window ruler, unsigned long time, bool managed);
-// The server's time now, read through the ruler; `otherwise` where it cannot be read at once.
-unsigned long ServerTime(Window ruler, unsigned long otherwise);
+// Hands the keyboard to the ruler, from one a window manager is closing, for a user's action at
+// `time`: asked of the window manager, and asked again where the keyboard goes first to another.
+void HandKeyboardTo(Window heir, unsigned long time);
+// A ruler has got the keyboard.
+void KeyboardCameTo(Window ruler);
 // Whether the ruler has the keyboard: the server's focus is on it, or follows the pointer.
 bool HasKeyboard(Window ruler);
 // Whether the user can see the ruler: shown, not minimized, on the current desktop.
