@@ -22,7 +22,6 @@ static bool G_windows_read = false;
 static Atom G_strut_partial, G_strut, G_workarea, G_current_desktop;
 static Atom G_gtk_workareas = None; // mutter's per-monitor work areas for the current desktop
 
-
 // A window that has gone since it was listed is no error of ours.
 static int IgnoreXError(Display *, XErrorEvent *) {
   return 0;

@@ -46,7 +46,7 @@ std::vector<Rect> MonitorsInPixels(std::vector<int> &index) {
     Fl::screen_xywh(m.x, m.y, m.w, m.h, i);
     now.push_back(m);
   }
-  if (now != toolkits || pixels.size() != index.size()) {
+  if (now != toolkits) {
     pixels = Read(index);
     toolkits = now;
   }
