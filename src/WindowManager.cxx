@@ -172,10 +172,18 @@ void HandKeyboardTo(Window heir, unsigned long time) {
   Fl::add_timeout(HANDOVER_WAIT, HandedOver);
 }
 
+// A button held as another ruler gets the keyboard is a click on it: the user's choice, kept.
 void KeyboardCameTo(Window ruler) {
   const Window heir = G_heir;
   G_heir = None;
-  if (heir != None && heir != ruler && fl_find(heir))
+  if (heir == None || heir == ruler || !fl_find(heir))
+    return;
+  Window root, child;
+  int x, y, wx, wy;
+  unsigned mask = 0;
+  XQueryPointer(fl_display, RootWindow(fl_display, fl_screen), &root, &child, &x, &y, &wx, &wy,
+                &mask);
+  if (!(mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)))
     TakeKeyboard(heir, ServerTime(heir, fl_event_time), true);
 }
 
